@@ -1,0 +1,36 @@
+# make run   installs what is missing, builds and starts Solvane
+# make test  installs what is missing, builds and runs every test
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup configure build run test bench screenshot clean
+
+all: build
+
+setup:
+	@bash scripts/setup-deps.sh
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+configure: setup $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are unset); start it from a desktop session or use 'make screenshot'." >&2; \
+	  exit 1; \
+	fi
+	$(BUILD_DIR)/bin/solvane
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	$(BUILD_DIR)/bin/solvane-bench
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,18 @@
+#include "app/ExecutablePath.h"
+
+#include <filesystem>
+
+#include "app/AppError.h"
+
+std::string ExecutablePath() {
+    std::error_code ec;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) throw AppError("Cannot find the program's own file: " + ec.message());
+    return path.string();
+}
+
+std::string ExecutableFolder() {
+    std::string folder = std::filesystem::path(ExecutablePath()).parent_path().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}

@@ -1,0 +1,1 @@
+# Shared build helpers. Areas add their own functions here as they need them.

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package Solvane needs to build, test and run.
+# Idempotent: packages already present are left alone; apt-get runs only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake g++ make ninja-build pkg-config
+  # libraries
+  qt6-base-dev libqt6opengl6-dev qt6-charts-dev
+  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libpugixml-dev uuid-dev
+  libxcb-keysyms1-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  # running under a virtual display, screenshots, the X11 hot key, CJK text
+  xvfb xauth xdotool imagemagick fonts-wqy-microhei
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+  exit 0
+fi
+
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null || { echo "setup: missing packages (${missing[*]}) and not root" >&2; exit 1; }
+  SUDO="sudo"
+fi
+
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,161 @@
+#include "store/Sqlite.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "app/AppError.h"
+
+namespace {
+
+// How long a write waits for another program's lock before it gives up.
+constexpr int kBusyTimeoutMs = 3000;
+
+std::string Describe(int code, const char* engineText) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return std::string("the database is locked by another program (") + engineText + ")";
+        case SQLITE_READONLY:
+            return std::string("the database file is read-only (") + engineText + ")";
+        case SQLITE_NOTADB:
+            return std::string("the file is not a database (") + engineText + ")";
+        case SQLITE_CORRUPT:
+            return std::string("the database file is damaged (") + engineText + ")";
+        default:
+            return engineText;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw DatabaseError("The database file '" + path + "' does not exist.");
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw DatabaseError("Cannot open the database file '" + path + "': " + Describe(rc, text.c_str()));
+    }
+    std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, path));
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    // Reading the catalogue fails at once on a file that is not a database.
+    const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (check != SQLITE_OK) connection->Fail(check, "open the database file");
+    return connection;
+}
+
+SqliteConnection::~SqliteConnection() { sqlite3_close_v2(m_db); }
+
+void SqliteConnection::Fail(int code, const std::string& doing) const {
+    throw DatabaseError("Cannot " + doing + " '" + m_path + "': " + Describe(code, sqlite3_errmsg(m_db)));
+}
+
+void SqliteConnection::Execute(const std::string& sql) {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK) Fail(rc, "run a statement on");
+}
+
+std::int64_t SqliteConnection::LastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
+int SqliteConnection::Changes() const { return sqlite3_changes(m_db); }
+
+void SqliteConnection::Begin() {
+    // IMMEDIATE takes the write lock up front, so a locked file fails before anything is written.
+    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) Fail(rc, "start writing to");
+}
+
+void SqliteConnection::Commit() {
+    const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) Fail(rc, "save changes to");
+}
+
+void SqliteConnection::Rollback() noexcept {
+    if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view sql)
+    : m_connection(connection) {
+    const int rc = sqlite3_prepare_v2(connection.Handle(), sql.data(), static_cast<int>(sql.size()),
+                                      &m_stmt, nullptr);
+    if (rc != SQLITE_OK) m_connection.Fail(rc, "prepare a statement on");
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }
+
+void SqliteStatement::Fail(int code) const { m_connection.Fail(code, "read or write"); }
+
+int SqliteStatement::ParameterIndex(const std::string& name) const {
+    return sqlite3_bind_parameter_index(m_stmt, name.c_str());
+}
+
+int SqliteStatement::ParameterCount() const { return sqlite3_bind_parameter_count(m_stmt); }
+
+std::string SqliteStatement::ParameterName(int index) const {
+    const char* name = sqlite3_bind_parameter_name(m_stmt, index);
+    return name ? name : "";
+}
+
+void SqliteStatement::BindNull(int index) {
+    if (const int rc = sqlite3_bind_null(m_stmt, index); rc != SQLITE_OK) Fail(rc);
+}
+
+void SqliteStatement::BindInt64(int index, std::int64_t value) {
+    if (const int rc = sqlite3_bind_int64(m_stmt, index, value); rc != SQLITE_OK) Fail(rc);
+}
+
+void SqliteStatement::BindDouble(int index, double value) {
+    if (const int rc = sqlite3_bind_double(m_stmt, index, value); rc != SQLITE_OK) Fail(rc);
+}
+
+void SqliteStatement::BindText(int index, std::string_view value) {
+    const int rc = sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()),
+                                     SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) Fail(rc);
+}
+
+bool SqliteStatement::Step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    Fail(rc);
+}
+
+void SqliteStatement::Reset() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int SqliteStatement::ColumnCount() const { return sqlite3_column_count(m_stmt); }
+
+std::string SqliteStatement::ColumnName(int column) const {
+    const char* name = sqlite3_column_name(m_stmt, column);
+    return name ? name : "";
+}
+
+bool SqliteStatement::ColumnIsNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+int SqliteStatement::ColumnType(int column) const { return sqlite3_column_type(m_stmt, column); }
+
+std::int64_t SqliteStatement::ColumnInt64(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double SqliteStatement::ColumnDouble(int column) const {
+    return sqlite3_column_double(m_stmt, column);
+}
+
+std::string_view SqliteStatement::ColumnText(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)))
+                : std::string_view();
+}
