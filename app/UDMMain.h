@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "store/ConnectionManager.h"
+#include "store/Schema.h"
+
+class TDMSuntime;
+class TDMUnit;
+
+// Where start-up reports a failure it goes on after (the windows show it in a message box).
+class StartupReporter {
+public:
+    virtual ~StartupReporter() = default;
+    virtual void ReportError(const std::string& text) = 0;
+};
+
+// The main data module: the database connection, the main schema, the values of settings.Ini,
+// and the owner of the reference data modules.
+class TDMMain {
+public:
+    // The product's web server used when settings.Ini names none ([Web] Host).
+    static constexpr const char* kDefaultWebHost = "www.solvane.cn";
+
+    // Builds the connection manager and tmpSchema; touches no file.
+    explicit TDMMain(std::string executableFolder);
+    ~TDMMain();
+
+    // OpenConnection, both log flags true, ReadSettings. A failure is reported and the rest of
+    // the handler skipped; values read before it stay.
+    void DataModuleCreate(StartupReporter& reporter);
+    void OpenConnection();
+    void ReadSettings();
+    // Creates DMSuntime and DMUnit if not set and opens their tables. Failures propagate.
+    void OpenReferenceModules();
+
+    const std::string& ExecutableFolder() const { return m_executableFolder; }
+
+    ConnectionManager connectionManager;
+    Schema tmpSchema;
+    std::unique_ptr<SqliteConnection> connection;
+
+    // settings.Ini, section Local
+    std::string LocalDBType, LocalPath, LocalUserID, LocalPassword;
+    // section Remote
+    std::string RemoteDBType, RemoteHost, RemoteUserID, RemotePassword, RemoteDB;
+    // section Sap
+    std::string SapHost, SapClient, SapUserID, SapPassword, SapLang;
+    // section Smtp
+    std::string SmtpServerName;
+    std::int32_t SmtpServerPort = 0;
+    std::string SmtpServerUser, SmtpServerPassword, SmtpSMTPAuthType, SmtpMailto;
+    // section Other
+    bool IsLogShow = true;
+    bool IsLogFile = true;
+    // section Web: the host (and optional ":port") of the product's web server, for every
+    // address the program opens or requests.
+    std::string WebHost = kDefaultWebHost;
+
+private:
+    std::string m_executableFolder;
+    std::unique_ptr<TDMSuntime> m_suntime;
+    std::unique_ptr<TDMUnit> m_unit;
+};
+
+extern TDMMain* DMMain;
