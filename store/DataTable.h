@@ -140,7 +140,7 @@ private:
     void NotifyReset();
     void NotifyInserted(int row);
     void NotifyRemoved(int row);
-    void NotifyChanged(int row);
+    void NotifyChanged(const Row* row);
     void NotifyCurrent();
     void NotifyState();
 
@@ -156,6 +156,8 @@ private:
     mutable std::vector<std::unique_ptr<Row>> m_rows;
     mutable bool m_orderDirty = false;
     Row* m_current = nullptr;
+    Row* m_beforeInsert = nullptr;
+    mutable int m_positionHint = 0;
     bool m_eof = true;
     bool m_bof = true;
     bool m_modified = false;
