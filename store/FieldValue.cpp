@@ -109,7 +109,13 @@ bool FieldValue::AsBoolean() const {
                       m_v);
 }
 
-FieldValue FieldValue::ConvertedTo(FieldType type) const {
+FieldValue FieldValue::ConvertedTo(FieldType type) && {
+    // A text kept as text is moved, not copied: loading a table converts every value read.
+    if (IsText() && (type == FieldType::Text || type == FieldType::WideText)) return std::move(*this);
+    return static_cast<const FieldValue&>(*this).ConvertedTo(type);
+}
+
+FieldValue FieldValue::ConvertedTo(FieldType type) const& {
     if (IsNull()) return {};
     switch (type) {
         case FieldType::Text:

@@ -50,7 +50,8 @@ public:
 
     // The same value held in the representation of a field type (text into an integer field
     // becomes an integer, and so on). Empty text becomes null for every type but text.
-    FieldValue ConvertedTo(FieldType type) const;
+    FieldValue ConvertedTo(FieldType type) const&;
+    FieldValue ConvertedTo(FieldType type) &&;
 
     // Orders values for sorting and key search: null first, numbers by value, then texts.
     friend int Compare(const FieldValue& a, const FieldValue& b);
