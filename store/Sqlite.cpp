@@ -49,6 +49,19 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path
     return connection;
 }
 
+std::unique_ptr<SqliteConnection> SqliteConnection::Create(const std::string& path) {
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw DatabaseError("Cannot create the database file '" + path + "': " + text);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db, path));
+}
+
 SqliteConnection::~SqliteConnection() { sqlite3_close_v2(m_db); }
 
 void SqliteConnection::Fail(int code, const std::string& doing) const {

@@ -51,6 +51,9 @@ class SqliteConnection {
 public:
     // Opens an existing database file for reading and writing and checks that it is one.
     static std::unique_ptr<SqliteConnection> Open(const std::string& path);
+    // Opens a file for building a new database, creating it when missing. Only the build of the
+    // delivered database uses this; the program itself never creates a database.
+    static std::unique_ptr<SqliteConnection> Create(const std::string& path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
