@@ -142,7 +142,8 @@ void BM_OpenFloor_BareStepLoop(benchmark::State& state) {
     db.FillLines();
     for (auto _ : state) {
         sqlite3* handle = nullptr;
-        sqlite3_open_v2(db.path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+        // The same open flags as the program's connections, which are never shared between threads.
+        sqlite3_open_v2(db.path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(handle,
                            "SELECT pGUID, proGUID, equipmentno, equipmentname, unit, unitq, unitw, "

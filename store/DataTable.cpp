@@ -31,7 +31,8 @@ const FieldValue kNullValue;
 }  // namespace
 
 struct DataTable::Row {
-    std::vector<FieldValue> values;
+    explicit Row(std::pmr::memory_resource* memory, size_t fieldCount) : values(fieldCount, FieldValue(), std::pmr::polymorphic_allocator<FieldValue>(memory)) {}
+    std::pmr::vector<FieldValue> values;
     std::list<Delta>::iterator delta;
     bool hasDelta = false;
     KeyIndex::iterator keyEntry;
@@ -44,11 +45,11 @@ struct DataTable::Delta {
     std::vector<FieldValue> oldValues;   // the values as stored (update, delete)
 };
 
-bool DataTable::KeyLess::operator()(const std::vector<FieldValue>& a,
-                                    const std::vector<FieldValue>& b) const {
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (const int c = Compare(a[i], b[i]); c != 0) return c < 0;
-    return a.size() < b.size();
+void DataTable::RowDestroyer::operator()(Row* row) const { row->~Row(); }
+
+DataTable::RowPtr DataTable::NewRow(std::pmr::memory_resource& memory) const {
+    void* place = memory.allocate(sizeof(Row), alignof(Row));
+    return RowPtr(new (place) Row(&memory, m_fields.size()));
 }
 
 // --- Field -------------------------------------------------------------------------------
@@ -113,16 +114,15 @@ void DataTable::RebuildIndex() {
     SortRows();
 }
 
-std::vector<FieldValue> DataTable::KeyOf(const Row& row) const {
-    std::vector<FieldValue> key;
-    key.reserve(m_indexFields.size());
-    for (int f : m_indexFields) key.push_back(row.values[f]);
-    return key;
+bool DataTable::HasKey(const Row& row, const std::vector<FieldValue>& key) const {
+    for (size_t i = 0; i < key.size() && i < m_indexFields.size(); ++i)
+        if (Compare(row.values[m_indexFields[i]], key[i]) != 0) return false;
+    return true;
 }
 
 void DataTable::IndexRow(Row& row) {
     if (m_indexFields.empty()) return;
-    row.keyEntry = m_keyIndex.emplace(KeyOf(row), &row);
+    row.keyEntry = m_keyIndex.emplace(row.values[m_indexFields.front()], &row);
     row.indexed = true;
 }
 
@@ -200,15 +200,16 @@ void DataTable::Open() {
         const int field = FieldIndex(statement.ColumnName(c));
         if (field >= 0) columnToField.emplace_back(c, field);
     }
-    std::vector<std::unique_ptr<Row>> rows;
+    auto memory = std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024);
+    std::vector<RowPtr> rows;
     while (statement.Step()) {
-        auto row = std::make_unique<Row>();
-        row->values.resize(m_fields.size());
+        auto row = NewRow(*memory);
         for (auto [column, field] : columnToField)
-            row->values[field] = ReadColumn(statement, column).ConvertedTo(m_fields[field].type);
+            row->values[field] = ReadColumnAs(statement, column, m_fields[field].type);
         rows.push_back(std::move(row));
     }
-    m_rows = std::move(rows);
+    m_rows = std::move(rows);  // the previous rows go before the memory they live in
+    m_rowMemory = std::move(memory);
     m_deltas.clear();
     m_state = DataTableState::Browse;
     m_modified = false;
@@ -224,6 +225,7 @@ void DataTable::Open() {
 void DataTable::Close() {
     if (!Active()) return;
     m_rows.clear();
+    m_rowMemory.reset();
     m_deltas.clear();
     m_keyIndex.clear();
     m_current = nullptr;
@@ -319,8 +321,7 @@ void DataTable::MoveCurrentTo(Row* row) {
 void DataTable::Append() {
     RequireActive();
     if (m_state != DataTableState::Browse) Post();
-    auto row = std::make_unique<Row>();
-    row->values.resize(m_fields.size());
+    auto row = NewRow(*m_rowMemory);
     Row* added = row.get();
     m_beforeInsert = m_current;
     m_rows.push_back(std::move(row));
@@ -340,7 +341,7 @@ void DataTable::Edit() {
         Append();
         return;
     }
-    m_editBackup = m_current->values;
+    m_editBackup.assign(m_current->values.begin(), m_current->values.end());
     m_modified = false;
     SetState(DataTableState::Edit);
 }
@@ -373,7 +374,7 @@ void DataTable::Post() {
             row.delta = m_deltas.insert(m_deltas.end(), Delta{ChangeKind::Update, &row, m_editBackup});
             row.hasDelta = true;
         }
-        if (row.indexed && KeyOf(row) != row.keyEntry->first) {
+        if (row.indexed && !(row.values[m_indexFields.front()] == row.keyEntry->first)) {
             UnindexRow(row);
             IndexRow(row);
         }
@@ -401,7 +402,7 @@ void DataTable::Cancel() {
         m_eof = m_bof = m_rows.empty();
         NotifyCurrent();
     } else if (m_state == DataTableState::Edit) {
-        m_current->values = std::move(m_editBackup);
+        std::move(m_editBackup.begin(), m_editBackup.end(), m_current->values.begin());
         m_editBackup.clear();
         m_modified = false;
         SetState(DataTableState::Browse);
@@ -419,7 +420,7 @@ void DataTable::Delete() {
     if (m_state == DataTableState::Edit) Cancel();
     Row& row = *m_current;
     if (!row.hasDelta) {
-        m_deltas.push_back(Delta{ChangeKind::Delete, nullptr, row.values});
+        m_deltas.push_back(Delta{ChangeKind::Delete, nullptr, {row.values.begin(), row.values.end()}});
     } else if (row.delta->kind == ChangeKind::Insert) {
         m_deltas.erase(row.delta);  // never stored: nothing to write
     } else {
@@ -451,11 +452,14 @@ bool DataTable::FindKey(const std::vector<FieldValue>& keyValues) {
     std::vector<FieldValue> key;
     for (size_t i = 0; i < keyValues.size() && i < m_indexFields.size(); ++i)
         key.push_back(keyValues[i].ConvertedTo(m_fields[m_indexFields[i]].type));
-    const auto it = m_keyIndex.find(key);
-    if (it == m_keyIndex.end()) return false;
-    MoveCurrentTo(it->second);
-    m_eof = m_bof = false;
-    return true;
+    if (key.empty()) return false;
+    for (auto [it, end] = m_keyIndex.equal_range(key.front()); it != end; ++it) {
+        if (!HasKey(*it->second, key)) continue;
+        MoveCurrentTo(it->second);
+        m_eof = m_bof = false;
+        return true;
+    }
+    return false;
 }
 
 void DataTable::SetState(DataTableState state) {

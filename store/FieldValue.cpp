@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "app/AppError.h"
 #include "app/TextConversion.h"
@@ -152,4 +153,21 @@ int Compare(const FieldValue& a, const FieldValue& b) {
     }
     const double x = NumberOf(a), y = NumberOf(b);
     return x < y ? -1 : x > y ? 1 : 0;
+}
+
+size_t HashOf(const FieldValue& v) {
+    switch (Rank(v)) {
+        case 0: return 0;
+        case 2: return std::hash<std::string>()(std::get<std::string>(v.m_v));
+        default: {
+            // Numbers of every kind compare by value, so they hash by value.
+            if (v.IsInteger()) return std::hash<std::int64_t>()(std::get<std::int64_t>(v.m_v));
+            const double d = NumberOf(v);
+            if (std::fabs(d) < 9.2e18) {
+                const auto whole = static_cast<std::int64_t>(d);
+                if (static_cast<double>(whole) == d) return std::hash<std::int64_t>()(whole);
+            }
+            return std::hash<double>()(d == 0.0 ? 0.0 : d);
+        }
+    }
 }

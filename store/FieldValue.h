@@ -57,6 +57,9 @@ public:
     friend int Compare(const FieldValue& a, const FieldValue& b);
     friend bool operator==(const FieldValue& a, const FieldValue& b) { return Compare(a, b) == 0; }
 
+    // Equal values (by Compare) hash alike.
+    friend size_t HashOf(const FieldValue& v);
+
     const auto& Variant() const { return m_v; }
 
 private:

@@ -107,7 +107,7 @@ void SchemaQuery::Open() {
         for (size_t c = 0; c < fieldOfColumn.size(); ++c)
             if (fieldOfColumn[c] >= 0)
                 row[fieldOfColumn[c]] =
-                    ReadColumn(statement, static_cast<int>(c)).ConvertedTo(m_def.fields[fieldOfColumn[c]].type);
+                    ReadColumnAs(statement, static_cast<int>(c), m_def.fields[fieldOfColumn[c]].type);
         m_rows.push_back(std::move(row));
     }
     m_active = true;

@@ -20,3 +20,32 @@ FieldValue ReadColumn(const SqliteStatement& statement, int column) {
         default: return FieldValue(std::string(statement.ColumnText(column)));
     }
 }
+
+FieldValue ReadColumnAs(const SqliteStatement& statement, int column, FieldType type) {
+    if (type == FieldType::Text || type == FieldType::WideText) {
+        // One engine call fewer for the commonest column: a text read as text.
+        const auto text = statement.ColumnTextOrNull(column);
+        return text ? FieldValue(std::string(*text)) : FieldValue();
+    }
+    const int stored = statement.ColumnType(column);
+    if (stored == SQLITE_NULL) return FieldValue();
+    switch (type) {
+        case FieldType::Text:
+        case FieldType::WideText:
+            break;
+        case FieldType::Integer:
+            if (stored == SQLITE_INTEGER) return FieldValue(statement.ColumnInt64(column));
+            break;
+        case FieldType::Float:
+        case FieldType::Currency:
+            if (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)
+                return FieldValue(statement.ColumnDouble(column));
+            break;
+        case FieldType::Boolean:
+            if (stored == SQLITE_INTEGER) return FieldValue(statement.ColumnInt64(column) != 0);
+            break;
+        case FieldType::DateTime:
+            break;
+    }
+    return ReadColumn(statement, column).ConvertedTo(type);
+}

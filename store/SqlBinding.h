@@ -8,3 +8,6 @@
 void BindValue(SqliteStatement& statement, int index, const FieldValue& value);
 // A column of the current result row as it is stored.
 FieldValue ReadColumn(const SqliteStatement& statement, int column);
+// A column read straight into the representation of a field type (what ReadColumn followed by
+// FieldValue::ConvertedTo gives, without the intermediate value).
+FieldValue ReadColumnAs(const SqliteStatement& statement, int column, FieldType type);

@@ -34,7 +34,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path
     if (!std::filesystem::is_regular_file(path, ec))
         throw DatabaseError("The database file '" + path + "' does not exist.");
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
@@ -171,4 +171,10 @@ std::string_view SqliteStatement::ColumnText(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)))
                 : std::string_view();
+}
+
+std::optional<std::string_view> SqliteStatement::ColumnTextOrNull(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!text) return std::nullopt;
+    return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
 }

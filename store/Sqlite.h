@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,8 @@ public:
     std::int64_t ColumnInt64(int column) const;
     double ColumnDouble(int column) const;
     std::string_view ColumnText(int column) const;
+    // The column as text; nothing when it is NULL.
+    std::optional<std::string_view> ColumnTextOrNull(int column) const;
 
 private:
     [[noreturn]] void Fail(int code) const;
