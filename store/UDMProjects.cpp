@@ -62,13 +62,13 @@ struct ExportCell {
 
 // The project's site parameters on the template's first worksheet, written in this order.
 constexpr ExportCell kExportCells[] = {
-    {2, 3, "protitle"},  // C2
-    {2, 10, "address"},  // J2
-    {4, 3, "latitude"},  // C4
-    {4, 11, "raindays"}, // K4
-    {4, 15, "suntime"},  // O4
-    {6, 11, "vdeep"},    // K6
-    {8, 15, "worktime"}, // O8
+    {2, 3, "protitle"},   // C2
+    {2, 10, "address"},   // J2
+    {4, 3, "latitude"},   // C4
+    {4, 11, "raindays"},  // K4
+    {4, 15, "suntime"},   // O4
+    {6, 11, "vdeep"},     // K6
+    {8, 15, "worktime"},  // O8
 };
 
 // A field's text for a cell. A float gets its shortest text that reads back as the same number.
@@ -172,7 +172,8 @@ void TDMProjects::CancelProject() {
     }
     if (dtMaster.State() == DataTableState::Insert) {
         dtMaster.Cancel();
-        CurrentProGUID = dtMaster.IsEmpty() ? std::string() : dtMaster.FieldByName("pGUID").AsString();
+        CurrentProGUID =
+            dtMaster.IsEmpty() ? std::string() : dtMaster.FieldByName("pGUID").AsString();
         LoadLines();
     }
 }

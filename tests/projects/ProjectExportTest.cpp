@@ -12,12 +12,18 @@ namespace {
 
 std::string Describe(const AutoValue& v) {
     switch (v.kind) {
-        case AutoValue::Kind::Empty: return "empty";
-        case AutoValue::Kind::Omitted: return "omitted";
-        case AutoValue::Kind::Boolean: return v.boolean ? "true" : "false";
-        case AutoValue::Kind::Integer: return std::to_string(v.integer);
-        case AutoValue::Kind::String: return "\"" + v.text + "\"";
-        case AutoValue::Kind::Object: return "object";
+        case AutoValue::Kind::Empty:
+            return "empty";
+        case AutoValue::Kind::Omitted:
+            return "omitted";
+        case AutoValue::Kind::Boolean:
+            return v.boolean ? "true" : "false";
+        case AutoValue::Kind::Integer:
+            return std::to_string(v.integer);
+        case AutoValue::Kind::String:
+            return "\"" + v.text + "\"";
+        case AutoValue::Kind::Object:
+            return "object";
     }
     return "?";
 }
@@ -79,18 +85,21 @@ protected:
     ~ProjectExportTest() override { SetAutomationFactory(m_previous); }
 
     std::vector<std::string> Opening() const {
-        return {"create Excel.Application",
-                "cursor busy",
-                "Excel.Application.Visible = true",
-                "Excel.Application.Workbooks",
-                "Workbooks.Open(\"" + installation.Folder() + "data/export1.xltx\", omitted, true, "
+        return {
+            "create Excel.Application",
+            "cursor busy",
+            "Excel.Application.Visible = true",
+            "Excel.Application.Workbooks",
+            "Workbooks.Open(\"" + installation.Folder() +
+                "data/export1.xltx\", omitted, true, "
                 "omitted, omitted, omitted, omitted, omitted, omitted, omitted, omitted, omitted, "
                 "omitted, 0)",
-                "Excel.Application.WorkSheets(1)",
-                "WorkSheets(1).Activate()"};
+            "Excel.Application.WorkSheets(1)",
+            "WorkSheets(1).Activate()"};
     }
     static std::vector<std::string> Cell(int row, int column, const std::string& text) {
-        const std::string cell = "Cells(" + std::to_string(row) + ", " + std::to_string(column) + ")";
+        const std::string cell =
+            "Cells(" + std::to_string(row) + ", " + std::to_string(column) + ")";
         return {"WorkSheets(1)." + cell, cell + ".Value = \"" + text + "\""};
     }
 
@@ -111,9 +120,9 @@ TEST_F(ProjectExportTest, WritesTheSevenCellsOfTheCurrentProjectInOrder) {
     ShowProject(kFeb);
     projects.ExportProject();
     auto expected = Opening();
-    for (const auto& cell : {Cell(2, 3, "二月工程"), Cell(2, 10, "北京市"), Cell(4, 3, "39"),
-                             Cell(4, 11, "3"), Cell(4, 15, "4.5"), Cell(6, 11, "70"),
-                             Cell(8, 15, "12")})
+    for (const auto& cell :
+         {Cell(2, 3, "二月工程"), Cell(2, 10, "北京市"), Cell(4, 3, "39"), Cell(4, 11, "3"),
+          Cell(4, 15, "4.5"), Cell(6, 11, "70"), Cell(8, 15, "12")})
         expected.insert(expected.end(), cell.begin(), cell.end());
     expected.push_back("cursor default");
     EXPECT_EQ(log->lines, expected);
@@ -152,13 +161,12 @@ TEST_P(ProjectExportFailureTest, PassesTheErrorOnAndRestoresTheCursor) {
     EXPECT_EQ(std::vector<std::string>(log->lines.end() - tail.size(), log->lines.end()), tail);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, ProjectExportFailureTest,
-    ::testing::Values(
-        // Not started: the cursor was never changed.
-        ExportFailure{"create", {"create Excel.Application"}},
-        ExportFailure{"Workbooks.Open", {"cursor default"}},
-        ExportFailure{"Cells(4, 15).Value",
-                      {"Cells(4, 15).Value = \"4.5\"", "cursor default"}}));
+INSTANTIATE_TEST_SUITE_P(Steps, ProjectExportFailureTest,
+                         ::testing::Values(
+                             // Not started: the cursor was never changed.
+                             ExportFailure{"create", {"create Excel.Application"}},
+                             ExportFailure{"Workbooks.Open", {"cursor default"}},
+                             ExportFailure{"Cells(4, 15).Value",
+                                           {"Cells(4, 15).Value = \"4.5\"", "cursor default"}}));
 
 }  // namespace

@@ -11,7 +11,7 @@ TEST_F(ProjectsModuleTest, SearchSelectsByDateIncludingBothEndDays) {
     projects.SearchProjects(kRange);
     EXPECT_EQ(Column(projects.dtMaster, "pGUID"),
               (std::multiset<std::string>{kFeb, kEndDay, kStartDay}));
-    EXPECT_TRUE(projects.dtMaster.Filter() == kRange);
+    EXPECT_EQ(projects.dtMaster.Filter(), kRange);
 }
 
 TEST_F(ProjectsModuleTest, SearchWithStartAfterEndIsEmptyAndLeavesTheLinesInPlace) {
@@ -20,7 +20,8 @@ TEST_F(ProjectsModuleTest, SearchWithStartAfterEndIsEmptyAndLeavesTheLinesInPlac
     EXPECT_TRUE(projects.dtMaster.Active());
     EXPECT_EQ(projects.dtMaster.RecordCount(), 0);
     EXPECT_EQ(projects.CurrentProGUID, kFeb);
-    EXPECT_EQ(Column(projects.dtDetail, "pGUID"), (std::multiset<std::string>{"L-FEB-1", "L-FEB-2"}));
+    EXPECT_EQ(Column(projects.dtDetail, "pGUID"),
+              (std::multiset<std::string>{"L-FEB-1", "L-FEB-2"}));
 }
 
 TEST_F(ProjectsModuleTest, SearchDropsUnsavedProjectChanges) {
@@ -46,7 +47,8 @@ TEST_F(ProjectsModuleTest, LoadLinesLoadsOnlyTheCurrentProjectsLinesAndNothingWi
     projects.dtDetail.Post();
     projects.LoadLines();
     EXPECT_FALSE(projects.dtDetail.HasPendingChanges());
-    EXPECT_EQ(Column(projects.dtDetail, "equipmentname"), (std::multiset<std::string>{"组件", "控制器"}));
+    EXPECT_EQ(Column(projects.dtDetail, "equipmentname"),
+              (std::multiset<std::string>{"组件", "控制器"}));
 }
 
 // A key is spliced into the lines filter only as a quoted literal: no key can widen the
@@ -134,7 +136,8 @@ TEST_F(ProjectsModuleTest, NewProjectDropsUnsavedLineChangesButKeepsTheProjectCh
     projects.dtMaster.Cancel();
     CurrentIs(kFeb);
     EXPECT_EQ(Text(projects.dtMaster, "address"), "上海市");
-    EXPECT_EQ(Column(projects.dtDetail, "equipmentname"), (std::multiset<std::string>{"组件", "控制器"}));
+    EXPECT_EQ(Column(projects.dtDetail, "equipmentname"),
+              (std::multiset<std::string>{"组件", "控制器"}));
 }
 
 TEST_F(ProjectsModuleTest, NewProjectNeedsTheSearchToHaveOpenedTheList) {
@@ -217,9 +220,10 @@ TEST_F(ProjectsModuleTest, SaveProjectWritesTheNewProjectAndItsLinesAndReloadsSh
     EXPECT_EQ(Stored("projectsm", "pGUID = '" + key + "' AND editdate = '2011-03-01'"), 1);
     EXPECT_EQ(Stored("projectsd", "proGUID = '" + key + "'"), 2);
     // The screen's default search (the last 31 days) finds it; its lines load again.
-    ShowProject(key, "editdate between '2011-01-29' and '2011-03-01'");
+    ShowProject(key, kRange);
     EXPECT_EQ(Text(projects.dtMaster, "protitle"), "路灯工程");
-    EXPECT_EQ(Column(projects.dtDetail, "equipmentname"), (std::multiset<std::string>{"组件", "蓄电池"}));
+    EXPECT_EQ(Column(projects.dtDetail, "equipmentname"),
+              (std::multiset<std::string>{"组件", "蓄电池"}));
 }
 
 TEST_F(ProjectsModuleTest, SaveProjectWithNothingLoadedWritesNothing) {
@@ -332,7 +336,8 @@ TEST_F(ProjectsModuleTest, CancelProjectOfANewProjectReturnsToThePreviousProject
     EXPECT_EQ(projects.dtMaster.RecordCount(), 3);
     EXPECT_EQ(projects.CurrentProGUID, kFeb);
     EXPECT_EQ(Text(projects.dtMaster, "pGUID"), kFeb);
-    EXPECT_EQ(Column(projects.dtDetail, "pGUID"), (std::multiset<std::string>{"L-FEB-1", "L-FEB-2"}));
+    EXPECT_EQ(Column(projects.dtDetail, "pGUID"),
+              (std::multiset<std::string>{"L-FEB-1", "L-FEB-2"}));
     EXPECT_FALSE(projects.HasUnsavedChanges());
 }
 
