@@ -75,7 +75,7 @@ std::optional<std::int64_t> RunSunshineUpdate(TDMMain& main, DataTable& sunshine
     HttpAnswer answer = HttpGet(SunshineUpdateAddress(main.WebHost, mark));
     if (answer.status != 200) return std::nullopt;
     const std::vector<SunshineChange> changes = ParseSunshineAnswer(answer.body);
-    answer = {};
+    answer = {};  // a large body need not live through the merge
     const std::int64_t newMark = MergeSunshineChanges(sunshine, changes, mark);
     StoreUpdateMark(main, newMark);
     return newMark;
