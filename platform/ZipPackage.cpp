@@ -52,7 +52,7 @@ std::string ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size,
 
 std::vector<ZipEntry> ReadZip(const std::string& path) {
     int code = 0;
-    Archive archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    Archive archive(zip_open(path.c_str(), ZIP_RDONLY, &code));
     if (!archive) {
         if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN) {
             std::error_code ec;
