@@ -1,0 +1,185 @@
+#include "platform/ZipPackage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "app/AppError.h"
+
+namespace {
+
+std::string ZipErrorText(zip_error_t* error) {
+    std::string text = zip_error_strerror(error);
+    zip_error_fini(error);
+    return text;
+}
+
+// The text a spreadsheet program shows for a file it cannot read as a workbook.
+AppError NotAWorkbook(const std::string& path) {
+    return AppError(
+        "“" + path +
+        "”的文件格式或文件扩展名无效。请确定文件未损坏，并且文件扩展名与文件的格式匹配。");
+}
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+std::string ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size,
+                      const std::string& path) {
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file) throw NotAWorkbook(path);
+    std::string data(size, '\0');
+    zip_int64_t done = 0;
+    while (done < static_cast<zip_int64_t>(size)) {
+        const zip_int64_t n = zip_fread(file, data.data() + done, size - done);
+        if (n <= 0) break;
+        done += n;
+    }
+    zip_fclose(file);
+    if (done != static_cast<zip_int64_t>(size)) throw NotAWorkbook(path);
+    return data;
+}
+
+}  // namespace
+
+std::vector<ZipEntry> ReadZip(const std::string& path) {
+    int code = 0;
+    Archive archive(zip_open(path.c_str(), ZIP_RDONLY, &code));
+    if (!archive) {
+        if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN) {
+            std::error_code ec;
+            if (!std::filesystem::exists(path, ec)) {
+                throw AppError("找不到“" + path + "”。请检查文件名拼写，并确认文件位置正确。");
+            }
+            zip_error_t error;
+            zip_error_init_with_code(&error, code);
+            throw AppError("无法打开“" + path + "”：" + ZipErrorText(&error));
+        }
+        throw NotAWorkbook(path);
+    }
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    std::vector<ZipEntry> entries;
+    entries.reserve(static_cast<std::size_t>(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+            !(st.valid & ZIP_STAT_SIZE)) {
+            throw NotAWorkbook(path);
+        }
+        ZipEntry entry;
+        entry.name = st.name;
+        entry.mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
+        entry.data = ReadEntry(archive.get(), i, st.size, path);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::string PackZip(const std::vector<ZipEntry>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer) throw AppError("无法创建工作簿：" + ZipErrorText(&error));
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive) {
+        zip_source_free(buffer);
+        throw AppError("无法创建工作簿：" + ZipErrorText(&error));
+    }
+    zip_error_fini(&error);
+    // The buffer outlives the archive so the packed bytes can be read back from it.
+    zip_source_keep(buffer);
+
+    auto fail = [&](const std::string& what) {
+        const std::string text = zip_strerror(archive);
+        zip_discard(archive);
+        zip_source_free(buffer);
+        throw AppError("无法创建工作簿（" + what + "）：" + text);
+    };
+    for (const ZipEntry& entry : entries) {
+        zip_int64_t index;
+        if (!entry.name.empty() && entry.name.back() == '/') {
+            index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t* data =
+                zip_source_buffer(archive, entry.data.data(), entry.data.size(), 0);
+            if (!data) fail(entry.name);
+            index = zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8);
+            if (index < 0) {
+                zip_source_free(data);
+                fail(entry.name);
+            }
+            if (zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, 0) != 0) fail(entry.name);
+        }
+        if (index < 0) fail(entry.name);
+        if (entry.mtime != 0 && zip_file_set_mtime(archive, index, entry.mtime, 0) != 0) {
+            fail(entry.name);
+        }
+    }
+    if (zip_close(archive) != 0) fail("zip");
+
+    std::string bytes;
+    if (zip_source_open(buffer) != 0) {
+        zip_source_free(buffer);
+        throw AppError("无法创建工作簿：无法读取压缩数据");
+    }
+    char chunk[64 * 1024];
+    zip_int64_t n;
+    while ((n = zip_source_read(buffer, chunk, sizeof chunk)) > 0) bytes.append(chunk, n);
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    if (n < 0) throw AppError("无法创建工作簿：无法读取压缩数据");
+    return bytes;
+}
+
+void ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    auto fail = [&](const std::string& step) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(temp.c_str());
+        throw AppError("无法保存“" + path + "”（" + step + "）：" + reason);
+    };
+
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        const std::string reason = std::strerror(errno);
+        throw AppError("无法保存“" + path + "”：" + reason);
+    }
+    // mkstemp makes the file private; give it the mode the target has or a new file would get.
+    struct stat st;
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            fail("write");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
+        ::close(fd);
+        fail("sync");
+    }
+    if (::close(fd) != 0) fail("close");
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail("rename");
+}

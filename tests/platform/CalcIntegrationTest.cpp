@@ -1,0 +1,111 @@
+// A workbook the panel's export saved, opened by a real spreadsheet program (LibreOffice Calc,
+// headless): it must read the two inputs and compute the formulas afresh from them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/TemplateExport.h"
+#include "support/SavedWorkbook.h"
+#include "support/TempFolder.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a program with an argument list (no shell) and waits at most `limit`; answers its exit
+// status, or -1 when it had to be killed.
+int RunProgram(const std::vector<std::string>& argv, std::chrono::seconds limit) {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -2;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+}
+
+// The cells of a CSV text by row and column (from 1), quotes removed.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                rows.back().back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                rows.back().back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().emplace_back();
+        } else if (c == '\n') {
+            rows.emplace_back(1);
+        } else if (c != '\r') {
+            rows.back().back() += c;
+        }
+    }
+    return rows;
+}
+
+TEST(CalcIntegrationTest, LibreOfficeReadsTheInputsAndRecalculates) {
+    TestDocumentsFolder docs;
+    const std::string priceTemplate = std::string(SOLVANE_RUNTIME_DIR) + "/data/danjiacount.xltx";
+    ExportToTemplate(priceTemplate, {{4, 2, [] { return std::string("0.091"); }},
+                                     {9, 1, [] { return std::string("4.5"); }}});
+    const auto workbooks = docs.Workbooks();
+    ASSERT_EQ(workbooks.size(), 1u);
+
+    TempFolder work;
+    const int status = RunProgram(
+        {"soffice", "--headless", "--norestore",
+         "-env:UserInstallation=file://" + work.File("profile"), "--convert-to",
+         "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", work.File("out"), workbooks[0]},
+        std::chrono::seconds(240));
+    ASSERT_EQ(status, 0) << "soffice (package libreoffice-calc) did not convert the workbook";
+    const std::string csv = work.File("out/" + fs::path(workbooks[0]).stem().string() + ".csv");
+    ASSERT_TRUE(fs::exists(csv));
+    const auto rows = ParseCsv(ReadFile(csv));
+    auto cell = [&](std::size_t row, std::size_t column) {
+        return row <= rows.size() && column <= rows[row - 1].size() ? rows[row - 1][column - 1]
+                                                                    : std::string("<none>");
+    };
+
+    EXPECT_EQ(cell(4, 1), "组件功率(kW)");
+    EXPECT_EQ(cell(4, 2), "0.091");  // B4, shown with 3 decimals
+    EXPECT_EQ(cell(9, 1), "4.50");   // A9, shown with 2 decimals
+    // Daily energy 0.091 kW * 4.5 h * 0.75 = 0.307 kWh; 54.8 Ah of storage needs two 12 V
+    // 100 Ah batteries in series.
+    EXPECT_EQ(cell(8, 4), "0.31");
+    EXPECT_EQ(cell(10, 4), "2");
+    EXPECT_EQ(cell(14, 3), "91");  // 91 W of modules
+    // 91 W * 1.80 + 2 * 800 + 1 * 350 + 800 + 91 W * (0.30 + 0.20 + 0.50) = 3004.80
+    EXPECT_EQ(cell(21, 1), "合计");
+    EXPECT_EQ(cell(21, 6), "3,004.80");
+}
+
+}  // namespace
