@@ -2,13 +2,11 @@
 
 #include <charconv>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
-#include "app/AppError.h"
 #include "app/DateTime.h"
 #include "app/UCommon.h"
-#include "platform/Automation.h"
+#include "platform/TemplateExport.h"
 #include "store/Schemas.h"
 
 TDMProjects* DMProjects = nullptr;
@@ -38,22 +36,6 @@ private:
     DataTable& m_table;
 };
 
-// The busy cursor for the life of the object.
-class BusyCursorShown {
-public:
-    explicit BusyCursorShown(const BusyCursorHook& hook) : m_hook(hook) {
-        if (m_hook) m_hook(true);
-    }
-    ~BusyCursorShown() {
-        if (m_hook) m_hook(false);
-    }
-    BusyCursorShown(const BusyCursorShown&) = delete;
-    BusyCursorShown& operator=(const BusyCursorShown&) = delete;
-
-private:
-    const BusyCursorHook& m_hook;
-};
-
 struct ExportCell {
     std::int32_t row;
     std::int32_t column;
@@ -81,12 +63,6 @@ std::string CellText(const Field& field) {
         return std::string(buf, result.ptr);
     }
     return field.AsString();
-}
-
-std::shared_ptr<AutomationObject> ObjectOf(const AutoValue& value, const std::string& member) {
-    if (value.kind != AutoValue::Kind::Object || !value.object)
-        throw AppError("The spreadsheet program answered no object for \"" + member + "\".");
-    return value.object;
 }
 
 }  // namespace
@@ -209,26 +185,13 @@ void TDMProjects::DeleteProject() {
 
 void TDMProjects::ExportProject() {
     if (dtMaster.IsEmpty()) return;
-    // Declared before the objects they outlive: the worksheet and the application are released
-    // first, then the default cursor comes back; on every path.
-    std::optional<BusyCursorShown> busy;
-    std::shared_ptr<AutomationObject> excel;
-    std::shared_ptr<AutomationObject> sheet;
-
-    excel = CreateAutomationObject("Excel.Application");
-    busy.emplace(m_busyCursor);
-    excel->Set("Visible", true);
-    std::vector<AutoValue> openArgs(14, AutoValue::Omitted());
-    openArgs[0] = ExportTemplatePath();  // Filename
-    openArgs[2] = true;                  // ReadOnly
-    openArgs[13] = std::int32_t{0};      // Local
-    ObjectOf(excel->Get("Workbooks"), "Workbooks")->Call("Open", openArgs);
-    sheet = ObjectOf(excel->Get("WorkSheets", {std::int32_t{1}}), "WorkSheets");
-    sheet->Call("Activate");
-    for (const auto& cell : kExportCells) {
-        const std::string text = CellText(dtMaster.FieldByName(cell.field));
-        ObjectOf(sheet->Get("Cells", {cell.row, cell.column}), "Cells")->Set("Value", text);
-    }
+    // Each text is read from the current row when its cell's turn comes, posted or not.
+    std::vector<TemplateCell> cells;
+    for (const auto& cell : kExportCells)
+        cells.push_back({cell.row, cell.column, [this, field = cell.field] {
+                             return CellText(dtMaster.FieldByName(field));
+                         }});
+    ExportToTemplate(ExportTemplatePath(), cells);
 }
 
 bool TDMProjects::HasUnsavedProjectChanges() const { return HoldsUnsaved(dtMaster); }
@@ -238,5 +201,5 @@ bool TDMProjects::HasUnsavedLineChanges() const {
 }
 
 std::string TDMProjects::ExportTemplatePath() const {
-    return m_executableFolder + "data/export1.xltx";
+    return m_executableFolder + kProjectTemplate;
 }

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "store/UDMBillMasterDetailBase.h"
-
-// Shows the busy cursor (true) and the default one again (false); the windows install one.
-using BusyCursorHook = std::function<void(bool busy)>;
 
 // The engineering projects ("projectsm" in dtMaster) and the equipment lines of one project at a
 // time ("projectsd" in dtDetail, always the lines of CurrentProGUID). Every operation of the
@@ -37,7 +33,8 @@ public:
     void CancelProject();
     // Deletes the loaded lines and the current project and applies: the project first.
     void DeleteProject();
-    // Writes the current project's site parameters into the export template in the spreadsheet.
+    // Writes the current project's site parameters into the export template in the spreadsheet
+    // program (nothing is started when dtMaster holds no project).
     void ExportProject();
 
     // Whether a reload would lose anything the user changed: posted changes waiting to be applied,
@@ -49,14 +46,12 @@ public:
 
     // The export template: executable folder + "data/export1.xltx".
     std::string ExportTemplatePath() const;
-    void SetBusyCursor(BusyCursorHook hook) { m_busyCursor = std::move(hook); }
 
     // pGUID of the project whose lines dtDetail holds; empty until one is chosen or created.
     std::string CurrentProGUID;
 
 private:
     std::string m_executableFolder;
-    BusyCursorHook m_busyCursor;
 };
 
 // The projects screen's module while that screen is open; set and cleared by the screen.
