@@ -67,8 +67,10 @@ TEST_F(ProjectExportTest, AnUnpostedProjectIsExportedAsEnteredWithEmptyTextsForE
 }
 
 // Through the spreadsheet stand-in and the delivered template: the saved workbook holds the
-// project's values beside their labels.
-TEST_F(ProjectsFixture, ExportProjectFillsTheDeliveredTemplate) {
+// project's values in its cells.
+using ProjectTemplateExportTest = ProjectsFixture;
+
+TEST_F(ProjectTemplateExportTest, FillsTheDeliveredTemplate) {
     std::filesystem::copy_file(std::string(SOLVANE_RUNTIME_DIR) + "/data/export1.xltx",
                                installation.Folder() + "data/export1.xltx");
     TestDocumentsFolder documents;
