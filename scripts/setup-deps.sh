@@ -14,6 +14,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   # running under a virtual display, screenshots, the X11 hot key, CJK text
   xvfb xauth xdotool imagemagick fonts-wqy-microhei
+  # local time zones (the time-zone tests use Asia/Shanghai)
+  tzdata
 )
 
 missing=()

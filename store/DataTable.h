@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <list>
-#include <map>
+#include <unordered_map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -115,10 +116,18 @@ private:
     friend class Field;
     struct Row;
     struct Delta;
-    struct KeyLess {
-        bool operator()(const std::vector<FieldValue>& a, const std::vector<FieldValue>& b) const;
+    // Rows live in the table's row memory; destroying one runs its destructor only.
+    struct RowDestroyer {
+        void operator()(Row* row) const;
     };
-    using KeyIndex = std::multimap<std::vector<FieldValue>, Row*, KeyLess>;
+    using RowPtr = std::unique_ptr<Row, RowDestroyer>;
+    RowPtr NewRow(std::pmr::memory_resource& memory) const;
+    struct ValueHash {
+        size_t operator()(const FieldValue& v) const { return HashOf(v); }
+    };
+    // Rows by their first index field; further index fields are compared within equal entries.
+    // Hashed: a key search costs the same on ten rows as on a hundred thousand.
+    using KeyIndex = std::unordered_multimap<FieldValue, Row*, ValueHash>;
 
     void RequireActive() const;
     void RequireEditing() const;
@@ -129,7 +138,7 @@ private:
     void MoveCurrentTo(Row* row);
     void SetState(DataTableState state);
 
-    std::vector<FieldValue> KeyOf(const Row& row) const;
+    bool HasKey(const Row& row, const std::vector<FieldValue>& key) const;
     void IndexRow(Row& row);
     void UnindexRow(Row& row);
     void RebuildIndex();
@@ -140,7 +149,7 @@ private:
     void NotifyReset();
     void NotifyInserted(int row);
     void NotifyRemoved(int row);
-    void NotifyChanged(int row);
+    void NotifyChanged(const Row* row);
     void NotifyCurrent();
     void NotifyState();
 
@@ -153,9 +162,13 @@ private:
     std::vector<int> m_indexFields;
 
     DataTableState m_state = DataTableState::Inactive;
-    mutable std::vector<std::unique_ptr<Row>> m_rows;
+    // One arena per load: a hundred thousand rows cost a handful of allocations, not two each.
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> m_rowMemory;
+    mutable std::vector<RowPtr> m_rows;
     mutable bool m_orderDirty = false;
     Row* m_current = nullptr;
+    Row* m_beforeInsert = nullptr;
+    mutable int m_positionHint = 0;
     bool m_eof = true;
     bool m_bof = true;
     bool m_modified = false;

@@ -50,11 +50,15 @@ public:
 
     // The same value held in the representation of a field type (text into an integer field
     // becomes an integer, and so on). Empty text becomes null for every type but text.
-    FieldValue ConvertedTo(FieldType type) const;
+    FieldValue ConvertedTo(FieldType type) const&;
+    FieldValue ConvertedTo(FieldType type) &&;
 
     // Orders values for sorting and key search: null first, numbers by value, then texts.
     friend int Compare(const FieldValue& a, const FieldValue& b);
     friend bool operator==(const FieldValue& a, const FieldValue& b) { return Compare(a, b) == 0; }
+
+    // Equal values (by Compare) hash alike.
+    friend size_t HashOf(const FieldValue& v);
 
     const auto& Variant() const { return m_v; }
 

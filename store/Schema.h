@@ -39,6 +39,7 @@ class Param {
 public:
     explicit Param(ParamDef def) : m_def(std::move(def)), m_value(m_def.defaultValue) {}
     const std::string& Name() const { return m_def.name; }
+    FieldType Type() const { return m_def.type; }
     const FieldValue& Value() const { return m_value; }
     void SetValue(FieldValue value) { m_value = std::move(value); }
     void SetAsString(const std::string& v) { m_value = v; }

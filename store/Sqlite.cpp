@@ -34,7 +34,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path
     if (!std::filesystem::is_regular_file(path, ec))
         throw DatabaseError("The database file '" + path + "' does not exist.");
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
@@ -47,6 +47,19 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path
     const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (check != SQLITE_OK) connection->Fail(check, "open the database file");
     return connection;
+}
+
+std::unique_ptr<SqliteConnection> SqliteConnection::Create(const std::string& path) {
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw DatabaseError("Cannot create the database file '" + path + "': " + text);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db, path));
 }
 
 SqliteConnection::~SqliteConnection() { sqlite3_close_v2(m_db); }
@@ -158,4 +171,10 @@ std::string_view SqliteStatement::ColumnText(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)))
                 : std::string_view();
+}
+
+std::optional<std::string_view> SqliteStatement::ColumnTextOrNull(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!text) return std::nullopt;
+    return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,8 @@ public:
     std::int64_t ColumnInt64(int column) const;
     double ColumnDouble(int column) const;
     std::string_view ColumnText(int column) const;
+    // The column as text; nothing when it is NULL.
+    std::optional<std::string_view> ColumnTextOrNull(int column) const;
 
 private:
     [[noreturn]] void Fail(int code) const;
@@ -51,6 +54,9 @@ class SqliteConnection {
 public:
     // Opens an existing database file for reading and writing and checks that it is one.
     static std::unique_ptr<SqliteConnection> Open(const std::string& path);
+    // Opens a file for building a new database, creating it when missing. Only the build of the
+    // delivered database uses this; the program itself never creates a database.
+    static std::unique_ptr<SqliteConnection> Create(const std::string& path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;

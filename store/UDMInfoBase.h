@@ -7,7 +7,6 @@
 // screens. Its schema reads through the main module's connection manager.
 class TDMInfoBase {
 public:
-    explicit TDMInfoBase(const ConnectionManager& connections);
     virtual ~TDMInfoBase() = default;
 
     void NewRecord();
@@ -15,7 +14,7 @@ public:
     void CancelRecord();
     void DeleteRecord();
 
-    Schema Schema;
+    ::Schema Schema;
     DataTable dtMaster;
 
 protected:

@@ -1,0 +1,119 @@
+#include "app/TextConversion.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include <locale.h>
+
+#include "app/AppError.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Splits off one leading sign; answers true for '-'.
+bool TakeSign(std::string_view& text) {
+    if (text.empty() || (text.front() != '+' && text.front() != '-')) return false;
+    const bool negative = text.front() == '-';
+    text.remove_prefix(1);
+    return negative;
+}
+
+std::string_view TakeDigits(std::string_view& text) {
+    std::size_t n = 0;
+    while (n < text.size() && IsDigit(text[n])) ++n;
+    const std::string_view digits = text.substr(0, n);
+    text.remove_prefix(n);
+    return digits;
+}
+
+// The "C" locale for strtold_l: the program may run under a locale with another decimal point.
+locale_t CLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+}  // namespace
+
+std::int32_t StrToInt(const std::string& text) {
+    const auto fail = [&]() -> std::int32_t {
+        throw ConversionError("'" + text + "' is not a valid integer value");
+    };
+    std::string_view rest = TrimBlanks(text);
+    const bool negative = TakeSign(rest);
+    const std::string_view digits = TakeDigits(rest);
+    if (digits.empty() || !rest.empty()) return fail();
+
+    // Accumulate the magnitude, stopping as soon as it can no longer fit.
+    const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
+    std::int64_t magnitude = 0;
+    for (char c : digits) {
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit) return fail();
+    }
+    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+long double StrToFloat(const std::string& text, char decimalSeparator) {
+    const auto fail = [&]() -> long double {
+        throw ConversionError("'" + text + "' is not a valid floating point value");
+    };
+    std::string_view rest = TrimBlanks(text);
+    const bool negative = TakeSign(rest);
+    const std::string_view whole = TakeDigits(rest);
+    std::string_view fraction;
+    if (!rest.empty() && rest.front() == decimalSeparator) {
+        rest.remove_prefix(1);
+        fraction = TakeDigits(rest);
+    }
+    if (whole.empty() && fraction.empty()) return fail();
+    bool negativeExponent = false;
+    std::string_view exponent;
+    if (!rest.empty() && (rest.front() == 'e' || rest.front() == 'E')) {
+        rest.remove_prefix(1);
+        negativeExponent = TakeSign(rest);
+        exponent = TakeDigits(rest);
+        if (exponent.empty()) return fail();
+    }
+    if (!rest.empty()) return fail();
+
+    // Rebuilt in the C syntax, so the library does the correctly rounded conversion.
+    std::string normal;
+    normal.reserve(whole.size() + fraction.size() + exponent.size() + 6);
+    if (negative) normal += '-';
+    normal.append(whole.empty() ? "0" : whole);
+    normal += '.';
+    normal.append(fraction);
+    if (!exponent.empty()) {
+        normal += 'e';
+        normal += negativeExponent ? '-' : '+';
+        normal.append(exponent);
+    }
+    const long double value = strtold_l(normal.c_str(), nullptr, CLocale());
+    if (std::isinf(value)) return fail();
+    return value;
+}
+
+bool StrToBool(const std::string& text) {
+    std::string_view rest = TrimBlanks(text);
+    std::string lower(rest);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "true") return true;
+    if (lower == "false") return false;
+
+    TakeSign(rest);
+    const std::string_view digits = TakeDigits(rest);
+    if (digits.empty() || !rest.empty())
+        throw ConversionError("'" + text + "' is not a valid boolean value");
+    return digits.find_first_not_of('0') != std::string_view::npos;
+}

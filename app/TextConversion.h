@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Strict conversions of typed or stored texts to numbers. Each failure is a ConversionError
+// whose text names the offending entry, e.g. "'abc' is not a valid integer value".
+//
+// Accepted syntax, the same for all three:
+//   - blanks (spaces and tabs) before and after the number are ignored;
+//   - one leading sign, '+' or '-';
+//   - decimal digits only: no grouping characters, no hexadecimal, no "inf" or "nan".
+
+// A decimal integer that fits in 32 signed bits.
+std::int32_t StrToInt(const std::string& text);
+
+// A decimal number with an optional fraction and an optional exponent: digits, then the
+// decimal separator and digits (either side may be empty, not both), then 'e' or 'E' with an
+// optionally signed integer. Only the given separator is taken as the decimal separator.
+// The result is rounded to nearest in the 80-bit extended format; a number beyond its range
+// is refused, one too small for it becomes 0 or a subnormal value.
+long double StrToFloat(const std::string& text, char decimalSeparator);
+
+// "true" or "false" in any letter case, or an integer text of any length (non-zero is true).
+bool StrToBool(const std::string& text);

@@ -1,0 +1,83 @@
+#include "app/UDMMain.h"
+
+#include "app/IniFile.h"
+#include "app/TextConversion.h"
+#include "store/Schemas.h"
+#include "store/UDMSuntime.h"
+#include "store/UDMUnit.h"
+
+TDMMain* DMMain = nullptr;
+
+TDMMain::TDMMain(std::string executableFolder)
+    : tmpSchema(connectionManager), m_executableFolder(std::move(executableFolder)) {
+    AddMainSchema(tmpSchema);
+}
+
+TDMMain::~TDMMain() {
+    if (DMSuntime == m_suntime.get()) DMSuntime = nullptr;
+    if (DMUnit == m_unit.get()) DMUnit = nullptr;
+}
+
+void TDMMain::DataModuleCreate(StartupReporter& reporter) {
+    try {
+        OpenConnection();
+        IsLogShow = true;
+        IsLogFile = true;
+        ReadSettings();
+    } catch (const std::exception& e) {
+        reporter.ReportError(e.what());
+    }
+}
+
+void TDMMain::OpenConnection() {
+    connectionManager.SetConnectionString(
+        ConnectionManager::kDefaultDefinition,
+        ConnectionManager::SqliteConnectionString(m_executableFolder + "data/tmpData.db"));
+    connection = connectionManager.NewConnection(ConnectionManager::kDefaultDefinition);
+}
+
+void TDMMain::ReadSettings() {
+    const IniFile ini = IniFile::Load(m_executableFolder + "settings.Ini");
+    // The web host is this program's own key; it is read first so that a broken value
+    // further down cannot leave the program without its server.
+    WebHost = ini.ReadString("Web", "Host", kDefaultWebHost);
+    if (WebHost.empty()) WebHost = kDefaultWebHost;
+
+    LocalDBType = ini.ReadString("Local", "DBType", "ACCESS");
+    LocalPath = ini.ReadString("Local", "Path", ".\\data\\tmp.mdb");
+    LocalUserID = ini.ReadString("Local", "UserID", "");
+    LocalPassword = ini.ReadString("Local", "Password", "");
+    RemoteDBType = ini.ReadString("Remote", "DBType", "SQLSERVER");
+    RemoteHost = ini.ReadString("Remote", "Host", "192.168.0.1");
+    RemoteUserID = ini.ReadString("Remote", "UserID", "");
+    RemotePassword = ini.ReadString("Remote", "Password", "");
+    RemoteDB = ini.ReadString("Remote", "DB", "");
+    SapHost = ini.ReadString("Sap", "Host", "");
+    SapClient = ini.ReadString("Sap", "Client", "");
+    SapUserID = ini.ReadString("Sap", "UserID", "");
+    SapPassword = ini.ReadString("Sap", "Password", "");
+    SapLang = ini.ReadString("Sap", "Lang", "zh");
+    SmtpServerName = ini.ReadString("Smtp", "ServerName", "");
+    SmtpServerPort = StrToInt(ini.ReadString("Smtp", "ServerPort", "25"));
+    SmtpServerUser = ini.ReadString("Smtp", "ServerUser", "");
+    SmtpServerPassword = ini.ReadString("Smtp", "ServerPassword", "");
+    SmtpSMTPAuthType = ini.ReadString("Smtp", "SMTPAuthType", "1");
+    SmtpMailto = ini.ReadString("Smtp", "Mailto", "");
+    IsLogShow = StrToBool(ini.ReadString("Other", "IsLogShow", "true"));
+    IsLogFile = StrToBool(ini.ReadString("Other", "IsLogFile", "true"));
+}
+
+void TDMMain::OpenReferenceModules() {
+    if (!DMSuntime) {
+        m_suntime = std::make_unique<TDMSuntime>(connectionManager);
+        DMSuntime = m_suntime.get();
+        DMSuntime->dtMaster.Open();
+        DMSuntime->dtLocations.Open();
+        DMSuntime->dtLocations.SetIndexFieldNames("location_id");
+    }
+    if (!DMUnit) {
+        m_unit = std::make_unique<TDMUnit>(connectionManager);
+        DMUnit = m_unit.get();
+        DMUnit->dtMaster.Open();
+    }
+}

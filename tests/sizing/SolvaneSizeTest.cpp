@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "store/Sqlite.h"
+#include "support/TempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the real solvane-size with the given arguments, capturing both output streams.
+ToolRun RunTool(const std::vector<std::string>& args) {
+    TempFolder dir;
+    const std::string outPath = dir.File("out"), errPath = dir.File("err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    std::vector<char*> argv{const_cast<char*>(SOLVANE_SIZE_EXE)};
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, SOLVANE_SIZE_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("cannot start " SOLVANE_SIZE_EXE);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
+}
+
+const char* const kDefaultResults =
+    "每日负载耗电量：10.0 AH\n需求电池板功率：91.4 W\n需求蓄电池容量：71.4 AH\n";
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(SolvaneSize, PrintsTheThreeResultsWithThePanelDefaults) {
+    const ToolRun run = RunTool({"--sun", "5"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, kDefaultResults);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(SolvaneSize, TakesEveryEntryAndProposesRechargeDaysFromRainDays) {
+    // 10 rainy days propose 7 recharge days; 19 propose nothing and the first proposal 3 stays.
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"--rain-days", "10", "--sun=5"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：98.0 W\n需求蓄电池容量：157.1 AH\n"},
+        {{"--rain-days", "19", "--sun", "5"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：434.3 W\n需求蓄电池容量：285.7 AH\n"},
+        {{"--load", "41", "--hours", "6", "--voltage", "12", "--rain-days", "5", "--recharge-days",
+          "2", "--depth", "50", "--radiation", "0.8", "--sun", "4.2"},
+         "每日负载耗电量：20.5 AH\n需求电池板功率：366.1 W\n需求蓄电池容量：246.0 AH\n"}};
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+TEST(SolvaneSize, RefusesAMissingOrZeroCoefficientWithExitCode1) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"--sun", "0"}, {"--sun", ""}}) {
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "日照系数不能为0。\n");
+    }
+}
+
+TEST(SolvaneSize, ErrorPartWayPrintsEarlierResultsThenExitsWith2) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--sun", "5", "--depth", "0"},
+         "每日负载耗电量：10.0 AH\n",
+         "Floating point division by zero"},
+        {{"--sun", "5", "--radiation", ""},
+         "每日负载耗电量：10.0 AH\n",
+         "'' is not a valid floating point value"},
+        {{"--sun", "5", "--load", "abc"}, "", "'abc' is not a valid floating point value"},
+        {{"--sun", "5", "--hours", ""}, "", "'' is not a valid floating point value"}};
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_TRUE(Contains(run.err, c.error)) << run.err;
+    }
+}
+
+TEST(SolvaneSize, BadCommandLineExitsWith3AndHelpListsTheOptions) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--bogus"}, {"--load"}, {"--sun", "5", "--city", "北京"}}) {
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 3) << args[0];
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contains(run.err, "--help")) << run.err;
+    }
+    const ToolRun help = RunTool({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--load", "--hours", "--voltage", "--rain-days", "--recharge-days",
+                               "--depth", "--radiation", "--sun", "--city", "--database"})
+        EXPECT_TRUE(Contains(help.out, option)) << option;
+}
+
+class SolvaneSizeCityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFile(m_database, "");
+        auto db = SqliteConnection::Open(m_database);
+        db->Execute(
+            "CREATE TABLE suntime (city TEXT, avgtime TEXT, location_id INTEGER PRIMARY KEY,"
+            " parent_id INTEGER);"
+            "INSERT INTO suntime VALUES ('北京市', '', 1, -1);"
+            "INSERT INTO suntime VALUES ('北京', '5', 2, 1);"
+            "INSERT INTO suntime VALUES ('无数据', NULL, 3, 1);");
+    }
+
+    ToolRun RunCity(const std::string& city) {
+        return RunTool({"--city", city, "--database", m_database});
+    }
+
+    TempFolder m_dir;
+    std::string m_database = m_dir.File("tmpData.db");
+};
+
+TEST_F(SolvaneSizeCityTest, TakesTheCitysCoefficient) {
+    const ToolRun run = RunCity("北京");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, kDefaultResults);
+}
+
+TEST_F(SolvaneSizeCityTest, CityWithoutCoefficientIsRefused) {
+    for (const char* city : {"北京市", "无数据"}) {
+        const ToolRun run = RunCity(city);
+        EXPECT_EQ(run.exitCode, 1) << city;
+        EXPECT_EQ(run.err, "日照系数不能为0。\n");
+    }
+}
+
+TEST_F(SolvaneSizeCityTest, UnknownCityIsAnErrorNamingIt) {
+    // The name is a bound parameter: quotes in it are part of the name, not SQL.
+    for (const char* city : {"上海", "x' OR '1'='1"}) {
+        const ToolRun run = RunCity(city);
+        EXPECT_EQ(run.exitCode, 4) << city;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contains(run.err, city)) << run.err;
+    }
+}
+
+TEST_F(SolvaneSizeCityTest, MissingDatabaseIsAnErrorNamingIt) {
+    const std::string missing = m_dir.File("absent.db");
+    const ToolRun run = RunTool({"--city", "北京", "--database", missing});
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_TRUE(Contains(run.err, missing)) << run.err;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+#include "support/TempFolder.h"
+
+// A fresh delivered database (schema and seed rows of the source tree's data/ folder) as
+// "tmpData.db" in the given folder; answers its path. Once per folder.
+std::string MakeDeliveredDatabase(const TempFolder& folder);
