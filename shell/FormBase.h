@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
 class QCloseEvent;
 class QMdiArea;
-class QMdiSubWindow;
 class QVBoxLayout;
 
 // Where a window of the program lives.
