@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWindow>
@@ -84,6 +85,10 @@ TFrmMain::TFrmMain(QWidget* parent)
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
+    // The size it will have maximised, already before the window system maximises it: the
+    // panel opened on the first activation is centred over the final area.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size());
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TFrmMain::FocusWindowChanged);
 }
 
