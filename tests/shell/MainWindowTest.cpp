@@ -273,7 +273,8 @@ private slots:
         // A message shown on activation would otherwise be shown again after each closing.
         QMessageBox box(QMessageBox::Information, "提示", "text", QMessageBox::Ok, FrmMain);
         box.show();
-        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), box.windowHandle());
         box.close();
         FrmMain->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FrmMain));
