@@ -104,10 +104,6 @@ void DataTableModel::TableReset() {
 }
 
 void DataTableModel::RowInserted(int row) {
-    if (m_movedFrom >= 0) {
-        FinishMove(row);
-        return;
-    }
     m_insertedAt = row;
     beginInsertRows({}, row, row);
     m_insertedAt = -1;
@@ -115,38 +111,14 @@ void DataTableModel::RowInserted(int row) {
     endInsertRows();
 }
 
+// A posted row that moves to its place in key order is told as removed, then inserted, with the
+// table already in its new order; the mapping of TableRow keeps the neighbours right meanwhile.
 void DataTableModel::RowRemoved(int row) {
-    // A posted row that moves to its place in key order is told as removed, then inserted,
-    // with the table already in its new order: the pair becomes one move.
-    if (m_table.RecordCount() == m_rows) {
-        m_movedFrom = row;
-        return;
-    }
     m_removedAt = row;
     beginRemoveRows({}, row, row);
     m_removedAt = -1;
     --m_rows;
     endRemoveRows();
-}
-
-void DataTableModel::FinishMove(int to) {
-    const int from = m_movedFrom;
-    m_movedFrom = -1;
-    emit layoutAboutToBeChanged();
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    for (const QModelIndex& index : before) {
-        int row = index.row();
-        if (row == from)
-            row = to;
-        else if (from < row && row <= to)
-            --row;
-        else if (to <= row && row < from)
-            ++row;
-        after.append(this->index(row, index.column()));
-    }
-    changePersistentIndexList(before, after);
-    emit layoutChanged();
 }
 
 void DataTableModel::RowChanged(int row) {

@@ -50,7 +50,6 @@ private:
     // the fact; while the model announces it, rows behind it are still shown at their old place.
     int TableRow(int modelRow) const;
     void ResolveFields();
-    void FinishMove(int to);
 
     DataTable& m_table;
     std::vector<ColumnDef> m_columns;
@@ -58,6 +57,5 @@ private:
     int m_rows = 0;
     int m_insertedAt = -1;
     int m_removedAt = -1;
-    int m_movedFrom = -1;
     bool m_readOnly = false;
 };
