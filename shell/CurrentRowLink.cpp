@@ -26,8 +26,8 @@ void CurrentRowLink::ShowCurrentRow() {
     const QModelIndex index = m_indexOf(m_table.Active() ? m_table.RecNo() : -1);
     auto* selection = m_view->selectionModel();
     if (index.isValid()) {
-        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                              QItemSelectionModel::Rows);
+        selection->setCurrentIndex(index,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_view->scrollTo(index);
     } else {
         selection->clear();

@@ -22,7 +22,8 @@ DataTableModel::~DataTableModel() { m_table.RemoveListener(this); }
 
 void DataTableModel::ResolveFields() {
     m_fieldIndex.clear();
-    for (const auto& column : m_columns) m_fieldIndex.push_back(m_table.FieldIndex(column.fieldName));
+    for (const auto& column : m_columns)
+        m_fieldIndex.push_back(m_table.FieldIndex(column.fieldName));
 }
 
 int DataTableModel::TableRow(int modelRow) const {
@@ -56,12 +57,14 @@ QVariant DataTableModel::data(const QModelIndex& index, int role) const {
     if (field < 0 || row < 0 || row >= m_table.RecordCount()) return {};
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole: return DisplayText(m_table.ValueAt(row, field));
+        case Qt::EditRole:
+            return DisplayText(m_table.ValueAt(row, field));
         case Qt::TextAlignmentRole:
             if (IsNumeric(m_table.Fields()[field].type))
                 return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
             return {};
-        default: return {};
+        default:
+            return {};
     }
 }
 

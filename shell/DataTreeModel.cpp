@@ -13,9 +13,8 @@ struct ValueLess {
 
 }  // namespace
 
-DataTreeModel::DataTreeModel(DataTable& table, std::vector<ColumnDef> columns,
-                             std::string keyField, std::string parentField,
-                             std::int64_t rootValue, QObject* parent)
+DataTreeModel::DataTreeModel(DataTable& table, std::vector<ColumnDef> columns, std::string keyField,
+                             std::string parentField, std::int64_t rootValue, QObject* parent)
     : QAbstractItemModel(parent),
       m_table(table),
       m_columns(std::move(columns)),
@@ -30,7 +29,8 @@ DataTreeModel::~DataTreeModel() { m_table.RemoveListener(this); }
 
 void DataTreeModel::Rebuild() {
     m_fieldIndex.clear();
-    for (const auto& column : m_columns) m_fieldIndex.push_back(m_table.FieldIndex(column.fieldName));
+    for (const auto& column : m_columns)
+        m_fieldIndex.push_back(m_table.FieldIndex(column.fieldName));
     m_nodes.clear();
     m_top.clear();
     if (!m_table.Active()) return;

@@ -51,8 +51,8 @@ signals:
 
 private:
     struct Node {
-        int parent = -1;    // table row of the parent; -1 at the top level
-        int position = 0;   // place among its siblings
+        int parent = -1;   // table row of the parent; -1 at the top level
+        int position = 0;  // place among its siblings
         std::vector<int> children;
         FieldValue key;
         FieldValue parentKey;

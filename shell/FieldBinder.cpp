@@ -107,17 +107,15 @@ void FieldBinder::Bind(QSpinBox* editor, const std::string& field) {
 }
 
 void FieldBinder::Bind(QDoubleSpinBox* editor, const std::string& field) {
-    Add(editor, field, [editor](const FieldValue& v) {
-        editor->setValue(v.IsNull() ? 0.0 : v.AsFloat());
-    });
+    Add(editor, field,
+        [editor](const FieldValue& v) { editor->setValue(v.IsNull() ? 0.0 : v.AsFloat()); });
     connect(editor, &QDoubleSpinBox::valueChanged, this,
             [this, field](double value) { Write(field, FieldValue(value)); });
 }
 
 void FieldBinder::Bind(QCheckBox* editor, const std::string& field) {
-    Add(editor, field, [editor](const FieldValue& v) {
-        editor->setChecked(!v.IsNull() && v.AsBoolean());
-    });
+    Add(editor, field,
+        [editor](const FieldValue& v) { editor->setChecked(!v.IsNull() && v.AsBoolean()); });
     connect(editor, &QCheckBox::toggled, this,
             [this, field](bool checked) { Write(field, FieldValue(checked)); });
 }

@@ -10,9 +10,38 @@ namespace {
 
 // What an icon shows; each is drawn on a 16 x 16 grid and scaled.
 enum class Glyph {
-    Door, NewPage, Pencil, Floppy, Undo, Cross, Info, Question, AddRow, DeleteRow, Refresh,
-    Magnifier, Printer, Preview, Export, Import, Gear, Copy, Check, ArrowRight, Book, Eye, Sun,
-    Folder, Chart, Calculator, Lock, Mail, Clock, Flag, Star, List
+    Door,
+    NewPage,
+    Pencil,
+    Floppy,
+    Undo,
+    Cross,
+    Info,
+    Question,
+    AddRow,
+    DeleteRow,
+    Refresh,
+    Magnifier,
+    Printer,
+    Preview,
+    Export,
+    Import,
+    Gear,
+    Copy,
+    Check,
+    ArrowRight,
+    Book,
+    Eye,
+    Sun,
+    Folder,
+    Chart,
+    Calculator,
+    Lock,
+    Mail,
+    Clock,
+    Flag,
+    Star,
+    List
 };
 
 struct IconSpec {
@@ -118,8 +147,12 @@ void Draw(QPainter& p, const IconSpec& spec) {
             p.drawLine(QPointF(3, 3), QPointF(13, 13));
             p.drawLine(QPointF(13, 3), QPointF(3, 13));
             break;
-        case Glyph::Info: DrawCircleLetter(p, c, "i"); break;
-        case Glyph::Question: DrawCircleLetter(p, c, "?"); break;
+        case Glyph::Info:
+            DrawCircleLetter(p, c, "i");
+            break;
+        case Glyph::Question:
+            DrawCircleLetter(p, c, "?");
+            break;
         case Glyph::AddRow:
             DrawGrid(p);
             DrawBadge(p, c, true);
@@ -195,7 +228,9 @@ void Draw(QPainter& p, const IconSpec& spec) {
             p.setPen(QPen(c, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawPolyline(QPolygonF({{2, 8.5}, {6, 12.5}, {14, 3.5}}));
             break;
-        case Glyph::ArrowRight: DrawArrow(p, QPointF(2, 8), QPointF(14, 8), c); break;
+        case Glyph::ArrowRight:
+            DrawArrow(p, QPointF(2, 8), QPointF(14, 8), c);
+            break;
         case Glyph::Book:
             p.setPen(QPen(QColor(60, 40, 20), 1));
             p.setBrush(c);
@@ -227,8 +262,8 @@ void Draw(QPainter& p, const IconSpec& spec) {
         case Glyph::Folder:
             p.setPen(QPen(QColor(140, 100, 20), 1));
             p.setBrush(c);
-            p.drawPolygon(QPolygonF({{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5},
-                                     {1.5, 13.5}}));
+            p.drawPolygon(
+                QPolygonF({{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}}));
             break;
         case Glyph::Chart:
             p.setPen(QPen(QColor(60, 60, 60), 1));
@@ -248,7 +283,8 @@ void Draw(QPainter& p, const IconSpec& spec) {
             p.drawRect(QRectF(4.5, 3.5, 7, 3));
             p.setBrush(Qt::white);
             for (int r = 0; r < 2; ++r)
-                for (int k = 0; k < 3; ++k) p.drawRect(QRectF(4.5 + k * 2.5, 8.5 + r * 2.5, 1.5, 1.5));
+                for (int k = 0; k < 3; ++k)
+                    p.drawRect(QRectF(4.5 + k * 2.5, 8.5 + r * 2.5, 1.5, 1.5));
             break;
         case Glyph::Lock:
             p.setPen(QPen(QColor(90, 90, 90), 2));
@@ -343,40 +379,40 @@ const std::vector<IconSpec>& MainWindowSpecs() {
 // 19 finish, 20 next, 22 close (tool windows), 32 post to account, 33 review.
 const std::vector<IconSpec>& FamilySpecs() {
     static const std::vector<IconSpec> specs = {
-        {Glyph::Door, kBrown},        // 0
-        {Glyph::NewPage, kGreen},     // 1
-        {Glyph::Pencil, kOrange},     // 2
-        {Glyph::Floppy, kBlue},       // 3
-        {Glyph::Undo, kOrange},       // 4
-        {Glyph::Cross, kRed},         // 5
-        {Glyph::Folder, kYellow},     // 6
-        {Glyph::AddRow, kGreen},      // 7
-        {Glyph::DeleteRow, kRed},     // 8
-        {Glyph::Refresh, kGreen},     // 9
-        {Glyph::Magnifier, kBlue},    // 10
-        {Glyph::Printer, kGrey},      // 11
-        {Glyph::Preview, kBlue},      // 12
-        {Glyph::Export, kGreen},      // 13
-        {Glyph::Import, kBlue},       // 14
-        {Glyph::Gear, kGrey},         // 15
-        {Glyph::List, kBlue},         // 16
-        {Glyph::Copy, kBlue},         // 17
-        {Glyph::Chart, kBlue},        // 18
-        {Glyph::Check, kGreen},       // 19
-        {Glyph::ArrowRight, kBlue},   // 20
-        {Glyph::Lock, kYellow},       // 21
-        {Glyph::Cross, kGrey},        // 22
-        {Glyph::Mail, kYellow},       // 23
-        {Glyph::Clock, kYellow},      // 24
-        {Glyph::Flag, kRed},          // 25
-        {Glyph::Star, kYellow},       // 26
-        {Glyph::Calculator, kGrey},   // 27
-        {Glyph::Sun, kYellow},        // 28
-        {Glyph::Info, kTeal},         // 29
-        {Glyph::Question, kBlue},     // 30
-        {Glyph::Folder, kOrange},     // 31
-        {Glyph::Book, kPurple},       // 32
-        {Glyph::Eye, kTeal},          // 33
+        {Glyph::Door, kBrown},       // 0
+        {Glyph::NewPage, kGreen},    // 1
+        {Glyph::Pencil, kOrange},    // 2
+        {Glyph::Floppy, kBlue},      // 3
+        {Glyph::Undo, kOrange},      // 4
+        {Glyph::Cross, kRed},        // 5
+        {Glyph::Folder, kYellow},    // 6
+        {Glyph::AddRow, kGreen},     // 7
+        {Glyph::DeleteRow, kRed},    // 8
+        {Glyph::Refresh, kGreen},    // 9
+        {Glyph::Magnifier, kBlue},   // 10
+        {Glyph::Printer, kGrey},     // 11
+        {Glyph::Preview, kBlue},     // 12
+        {Glyph::Export, kGreen},     // 13
+        {Glyph::Import, kBlue},      // 14
+        {Glyph::Gear, kGrey},        // 15
+        {Glyph::List, kBlue},        // 16
+        {Glyph::Copy, kBlue},        // 17
+        {Glyph::Chart, kBlue},       // 18
+        {Glyph::Check, kGreen},      // 19
+        {Glyph::ArrowRight, kBlue},  // 20
+        {Glyph::Lock, kYellow},      // 21
+        {Glyph::Cross, kGrey},       // 22
+        {Glyph::Mail, kYellow},      // 23
+        {Glyph::Clock, kYellow},     // 24
+        {Glyph::Flag, kRed},         // 25
+        {Glyph::Star, kYellow},      // 26
+        {Glyph::Calculator, kGrey},  // 27
+        {Glyph::Sun, kYellow},       // 28
+        {Glyph::Info, kTeal},        // 29
+        {Glyph::Question, kBlue},    // 30
+        {Glyph::Folder, kOrange},    // 31
+        {Glyph::Book, kPurple},      // 32
+        {Glyph::Eye, kTeal},         // 33
     };
     return specs;
 }

@@ -10,9 +10,7 @@ QDate ToQDate(DateTime value) {
     return kEpoch.addDays(static_cast<qint64>(std::floor(DateOf(value).days)));
 }
 
-DateTime FromQDate(const QDate& date) {
-    return DateTime{static_cast<double>(kEpoch.daysTo(date))};
-}
+DateTime FromQDate(const QDate& date) { return DateTime{static_cast<double>(kEpoch.daysTo(date))}; }
 
 QString DisplayText(const FieldValue& value) {
     if (value.IsDateTime()) return QString::fromStdString(ToStorageText(value.AsDateTime()));

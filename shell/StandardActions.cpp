@@ -46,10 +46,10 @@ void BindItemToAction(QAction* item, QAction* action, bool keepCaption) {
 }
 
 QList<QAction*> StandardActions::ActionList() const {
-    return {ActNew,     AtnEdit,    AtnDelete, AtnchildAdd, AtnchildDel, AtnSave,  actCancle,
-            AtnFresh,   ActInAccount, AtnPrint, AtnPreview, Atnexport,  AtnImport, ActClose,
-            ActOpen,    AtnAudit,   ActCopy,   AtnSearch,   AtnOptions,  AtnFinish, AtnNext,
-            actExit};
+    return {ActNew,     AtnEdit,   AtnDelete,    AtnchildAdd, AtnchildDel, AtnSave,
+            actCancle,  AtnFresh,  ActInAccount, AtnPrint,    AtnPreview,  Atnexport,
+            AtnImport,  ActClose,  ActOpen,      AtnAudit,    ActCopy,     AtnSearch,
+            AtnOptions, AtnFinish, AtnNext,      actExit};
 }
 
 QAction* StandardActions::NewBarItem(const char* name, const QString& caption, int image,
@@ -61,8 +61,7 @@ void StandardActions::BuildStandardActions(QWidget* form, ActionFamily family) {
     const bool tool = family == ActionFamily::ToolWindow;
     auto* list = new QObject(form);
     list->setObjectName("ActionList");
-    const auto action = [list](const char* name, const QString& caption, int image,
-                               bool visible) {
+    const auto action = [list](const char* name, const QString& caption, int image, bool visible) {
         return NewImageAction(list, name, caption, caption, image, visible);
     };
     ActNew = action("ActNew", "新建", 1, false);

@@ -49,12 +49,11 @@ TFrmAbout::TFrmAbout(QWidget* owner) : TFrmGenCloseBase(owner) {
 
     Image1 = NewPicture(this, "Image1", ":/shell/images/forum-banner.png", {30, 8, 401, 97});
     Image2 = NewPicture(this, "Image2", ":/shell/images/maker-banner.png", {30, 104, 401, 60});
-    cxLabel1 = NewAboutLabel<QLabel>(this, "cxLabel1", "Solvane - 光电系统设计软件", 25, 175, 24,
-                                     true);
+    cxLabel1 =
+        NewAboutLabel<QLabel>(this, "cxLabel1", "Solvane - 光电系统设计软件", 25, 175, 24, true);
     lbVersion = NewAboutLabel<QLabel>(this, "lbVersion", "版本 Alpha ", 25, 215, 15);
-    cxLabel4 = NewAboutLabel<QLabel>(this, "cxLabel4",
-                                     "Korvex 软件出品，保留所有权利。",
-                                     25, 237, 15);
+    cxLabel4 =
+        NewAboutLabel<QLabel>(this, "cxLabel4", "Korvex 软件出品，保留所有权利。", 25, 237, 15);
     cxLabel3 = NewAboutLabel<QLabel>(this, "cxLabel3", "软件更新地址：", 25, 279, 15);
     lbURL = NewAboutLabel<ClickLabel>(this, "lbURL", SoftwareUpdateAddress(), 119, 279, 15);
     lbURL->ShowAsLink();

@@ -33,7 +33,8 @@ QTableView* NewGrid(const char* name) {
 
 TFrmBillMasterDetailBase::TFrmBillMasterDetailBase(QWidget* owner) : TFrmDocBase(owner) {
     setObjectName("FrmBillMasterDetailBase");
-    for (QAction* action : {ActNew, AtnEdit, AtnDelete, AtnchildAdd, AtnchildDel, AtnSave, AtnSearch})
+    for (QAction* action :
+         {ActNew, AtnEdit, AtnDelete, AtnchildAdd, AtnchildDel, AtnSave, AtnSearch})
         action->setVisible(true);
     SetCaptionAndHint(AtnchildAdd, "增加产品");
     Atnexport->setIcon(FamilyImage(12));

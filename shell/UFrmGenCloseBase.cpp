@@ -2,8 +2,7 @@
 
 #include <QCloseEvent>
 
-TFrmGenCloseBase::TFrmGenCloseBase(QWidget* owner)
-    : TFrmGenCloseBase(owner, FormKind::Separate) {}
+TFrmGenCloseBase::TFrmGenCloseBase(QWidget* owner) : TFrmGenCloseBase(owner, FormKind::Separate) {}
 
 TFrmGenCloseBase::TFrmGenCloseBase(QWidget* owner, FormKind kind) : FormBase(owner, kind) {}
 

@@ -63,8 +63,8 @@ QAction* NewBoundItem(QObject* parent, const char* name, QAction* action) {
     return item;
 }
 
-QLabel* NewPanel(QStatusBar* bar, QLabel* label, const char* name, const QString& text,
-                 int width, bool bevel) {
+QLabel* NewPanel(QStatusBar* bar, QLabel* label, const char* name, const QString& text, int width,
+                 bool bevel) {
     label->setObjectName(name);
     label->setText(text);
     label->setFrameStyle(bevel ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
@@ -134,7 +134,8 @@ void TFrmMain::BuildMenus() {
     menuUnit = NewMainAction(this, "menuUnit", "单位定义", "单位定义", -1);
     menuSuntime = NewMainAction(this, "menuSuntime", "城市日照定义", "城市日照定义", -1);
     menuLocation = NewMainAction(this, "menuLocation", "各城市经纬度查询", "各城市经纬度查询", -1);
-    subMenuFunction->addActions({menuCurrPairChart, menuProject, menuUnit, menuSuntime, menuLocation});
+    subMenuFunction->addActions(
+        {menuCurrPairChart, menuProject, menuUnit, menuSuntime, menuLocation});
 
     subMenuHelp = bar->addMenu("帮助");
     subMenuHelp->setObjectName("subMenuHelp");
@@ -221,9 +222,9 @@ void TFrmMain::menuControlPanelClick() { ShowChildForm<TFrmControlPanel>(); }
 
 void TFrmMain::actHelpExecute() {
     // The viewer gets the help file as one argument: a folder with blanks needs no quoting.
-    Desktop().StartDetached(SolvaneApplication::kHelpViewer,
-                            {QString::fromStdString(ExecutableFolder()) +
-                             SolvaneApplication::kHelpFile});
+    Desktop().StartDetached(
+        SolvaneApplication::kHelpViewer,
+        {QString::fromStdString(ExecutableFolder()) + SolvaneApplication::kHelpFile});
 }
 
 void TFrmMain::actAboutExecute() {
@@ -232,8 +233,8 @@ void TFrmMain::actAboutExecute() {
 }
 
 void TFrmMain::actExitExecute() {
-    const MsgResult answer = Messages().Show(
-        {"提示", "提示:是否确定退出?", MsgButtons::OkCancel, MsgIcon::Question, 2});
+    const MsgResult answer =
+        Messages().Show({"提示", "提示:是否确定退出?", MsgButtons::OkCancel, MsgIcon::Question, 2});
     if (answer == MsgResult::Ok) close();
 }
 

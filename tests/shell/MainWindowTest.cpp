@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <filesystem>
 
+#include "ShellTestSupport.h"
 #include "app/AppError.h"
 #include "app/ExecutablePath.h"
 #include "app/UDMMain.h"
@@ -23,7 +24,6 @@
 #include "shell/UFrmSetup.h"
 #include "sizing/UFrmControlPanel.h"
 #include "store/UDMSuntime.h"
-#include "ShellTestSupport.h"
 #include "support/RecordingDesktop.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestInstallation.h"
@@ -71,7 +71,8 @@ private:
     static QStringList VisibleNames(const QList<QAction*>& actions) {
         QStringList names;
         for (const QAction* a : actions)
-            names << (a->isSeparator() ? QString("|") : a->objectName() + (a->isVisible() ? "" : "(hidden)"));
+            names << (a->isSeparator() ? QString("|")
+                                       : a->objectName() + (a->isVisible() ? "" : "(hidden)"));
         return names;
     }
 
@@ -141,8 +142,8 @@ private slots:
                  (QStringList{"menuSysContral(hidden)", "menuViewLog(hidden)", "menuSetup(hidden)",
                               "menuControlPanel", "|", "dxBarButton1"}));
         QCOMPARE(VisibleNames(menus[1]->menu()->actions()),
-                 (QStringList{"menuCurrPairChart(hidden)", "menuProject", "menuUnit",
-                              "menuSuntime", "menuLocation"}));
+                 (QStringList{"menuCurrPairChart(hidden)", "menuProject", "menuUnit", "menuSuntime",
+                              "menuLocation"}));
         QCOMPARE(VisibleNames(menus[2]->menu()->actions()),
                  (QStringList{"dxBarButton2", "dxBarButton3"}));
 
@@ -330,8 +331,8 @@ private slots:
         QVERIFY(DMSuntime->dtMaster.Active());
         QVERIFY(DMSuntime->dtLocations.Active());
         // The panel, a tool window, was only asked, not minimised.
-        auto* panel = static_cast<FormBase*>(
-            FrmMain->ChildForms().Find(TFrmControlPanel::staticMetaObject));
+        auto* panel =
+            static_cast<FormBase*>(FrmMain->ChildForms().Find(TFrmControlPanel::staticMetaObject));
         QVERIFY(!panel->SubWindow()->isMinimized());
     }
 
@@ -351,7 +352,8 @@ private slots:
     void statusBarLinkOpensTheUpdatePage_data() {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("address");
-        QTest::newRow("default host") << "" << "http://www.solvane.cn/forum/update.php";
+        QTest::newRow("default host") << ""
+                                      << "http://www.solvane.cn/forum/update.php";
         QTest::newRow("own host") << "[Web]\nHost=localhost:8080\n"
                                   << "http://localhost:8080/forum/update.php";
     }

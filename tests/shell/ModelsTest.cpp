@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTreeView>
 
+#include "ShellTestSupport.h"
 #include "shell/DataSource.h"
 #include "shell/DataTableModel.h"
 #include "shell/DataTreeModel.h"
@@ -14,7 +15,6 @@
 #include "store/Schemas.h"
 #include "store/UDMSuntime.h"
 #include "store/UDMUnit.h"
-#include "ShellTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
@@ -26,14 +26,16 @@ std::vector<ColumnDef> UnitColumns() {
 }
 
 std::vector<ColumnDef> CityColumns() {
-    return {{"city", "城市", 150, true}, {"avgtime", "日照系数", 80, true},
+    return {{"city", "城市", 150, true},
+            {"avgtime", "日照系数", 80, true},
             {"location_id", "编号", 60, false}};
 }
 
 // Every table row as the grid model shows it (column "unitname" or "city").
 QStringList ShownTexts(const QAbstractItemModel& model, int column) {
     QStringList texts;
-    for (int row = 0; row < model.rowCount(); ++row) texts << model.index(row, column).data().toString();
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.index(row, column).data().toString();
     return texts;
 }
 
@@ -108,7 +110,7 @@ private slots:
         QCOMPARE(model.rowCount(), 4);
         Units().FieldByName("unitname").SetAsString("米");
         QCOMPARE(model.index(3, 1).data().toString(), QString("米"));
-        m_units->NewRecord();  // posts the first, appends another
+        m_units->NewRecord();     // posts the first, appends another
         m_units->CancelRecord();  // the unposted row disappears
         QCOMPARE(ShownTexts(model, 1), (QStringList{"个", "台", "套", "米"}));
 
@@ -257,7 +259,8 @@ private slots:
         QTableView grid;
         DataSource source("dsMaster");
         source.SetDataSet(&projects);
-        source.BindGrid(&grid, {{"protitle", "工程名称", 120, true}, {"editdate", "录入日期", 90, true}});
+        source.BindGrid(&grid,
+                        {{"protitle", "工程名称", 120, true}, {"editdate", "录入日期", 90, true}});
         projects.Append();  // protitle and editdate are required
         projects.FieldByName("vername").SetAsString("1");
         grid.setCurrentIndex(grid.model()->index(0, 0));

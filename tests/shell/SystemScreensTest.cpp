@@ -11,13 +11,13 @@
 #include <QToolBar>
 #include <filesystem>
 
+#include "ShellTestSupport.h"
 #include "app/UDMMain.h"
 #include "shell/ClickLabel.h"
 #include "shell/UAbout.h"
 #include "shell/UFrmLog.h"
 #include "shell/UFrmSetup.h"
 #include "shell/UFrmStartSet.h"
-#include "ShellTestSupport.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempFolder.h"
 
@@ -50,11 +50,11 @@ private slots:
         QCOMPARE(form->cbremoteDBType->currentText(), QString("SQLSERVER"));
         QCOMPARE(form->editSAPClient->text(), QString("800"));
         QCOMPARE(form->editSAPLang->text(), QString("zh"));
-        for (QLineEdit* readOnly : {form->editSAPHost, form->editSAPClient, form->editSAPLang,
-                                    form->editRemoteHost})
+        for (QLineEdit* readOnly :
+             {form->editSAPHost, form->editSAPClient, form->editSAPLang, form->editRemoteHost})
             QVERIFY(readOnly->isReadOnly());
-        for (QLineEdit* password : {form->editLocalPassword, form->editSAPPassword,
-                                    form->editRemotePassword})
+        for (QLineEdit* password :
+             {form->editLocalPassword, form->editSAPPassword, form->editRemotePassword})
             QCOMPARE(password->echoMode(), QLineEdit::Password);
         QCOMPARE(form->editLocalPath->width(), 273);
         QCOMPARE(form->cbLocalDBType->width(), 105);
@@ -65,7 +65,8 @@ private slots:
         QCOMPARE(form->btStart->text(), QString("启  动"));
 
         // The family rule at 694 x 540, then 20 further left.
-        QCOMPARE(form->Frame()->geometry(), QRect((1024 - 794) / 2 - 20, 384 - 690 * 5 / 8, 794, 690));
+        QCOMPARE(form->Frame()->geometry(),
+                 QRect((1024 - 794) / 2 - 20, 384 - 690 * 5 / 8, 794, 690));
 
         QTest::keyClicks(form->editClientID, "ABCDEFGHIJKL");
         QCOMPARE(form->editClientID->text(), QString("ABCDEFGHIJ"));
@@ -75,8 +76,8 @@ private slots:
         TempFolder folder;
         TDMMain module(folder.Path());
         DMMain = &module;
-        const std::unique_ptr<TDMMain*, void (*)(TDMMain**)> reset(&DMMain,
-                                                                    [](TDMMain** m) { *m = nullptr; });
+        const std::unique_ptr<TDMMain*, void (*)(TDMMain**)> reset(
+            &DMMain, [](TDMMain** m) { *m = nullptr; });
         auto* form = CreateForm<TFrmStartSet>(m_area.get());
         const auto click = [](QCheckBox* box) {
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
@@ -117,8 +118,8 @@ private slots:
         TFrmSetup dialog;
         QCOMPARE(dialog.windowTitle(), QString("Options..."));
         QCOMPARE(dialog.PageControl1->tabText(0), QString("SMTP"));
-        for (QLineEdit* field : {dialog.editSMTPServer, dialog.cxMaskEdit1, dialog.cxTextEdit1,
-                                 dialog.cxTextEdit2})
+        for (QLineEdit* field :
+             {dialog.editSMTPServer, dialog.cxMaskEdit1, dialog.cxTextEdit1, dialog.cxTextEdit2})
             QCOMPARE(field->text(), QString());
         QCOMPARE(dialog.cxTextEdit2->echoMode(), QLineEdit::Password);
         QCOMPARE(dialog.isAuthorization->text(), QString("SMTP服务器需要身份验证"));

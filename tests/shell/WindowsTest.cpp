@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include "ShellTestSupport.h"
 #include "app/AppError.h"
 #include "app/DateTime.h"
 #include "shell/ChildFormManager.h"
@@ -22,7 +23,6 @@
 #include "shell/UFrmInfoBase2.h"
 #include "shell/UFrmNoCloseBase.h"
 #include "shell/UFrmSetupBase.h"
-#include "ShellTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"
 
 // Screens of each family for the tests; a document screen may refuse to close.
@@ -212,10 +212,10 @@ private slots:
         QTest::newRow("1024x768") << QSize(700, 480) << QSize(1024, 768)
                                   << QRect(112, -9, 800, 630);
         // (800 - 801) div 2 truncates toward zero.
-        QTest::newRow("one pixel too wide") << QSize(701, 400) << QSize(800, 600)
-                                            << QRect(0, -43, 801, 550);
-        QTest::newRow("much too wide") << QSize(1000, 300) << QSize(1024, 768)
-                                       << QRect(-38, 103, 1100, 450);
+        QTest::newRow("one pixel too wide")
+            << QSize(701, 400) << QSize(800, 600) << QRect(0, -43, 801, 550);
+        QTest::newRow("much too wide")
+            << QSize(1000, 300) << QSize(1024, 768) << QRect(-38, 103, 1100, 450);
     }
 
     void familyPlacement() {
@@ -252,8 +252,8 @@ private slots:
         QTest::addColumn<bool>("visible");
         const auto row = [](const char* name, const char* caption, const char* hint, int doc,
                             int tool, bool visible) {
-            QTest::newRow(name) << QString(name) << QString(caption) << QString(hint) << doc
-                                << tool << visible;
+            QTest::newRow(name) << QString(name) << QString(caption) << QString(hint) << doc << tool
+                                << visible;
         };
         row("ActNew", "新建", "新建", 1, 1, false);
         row("AtnEdit", "编辑", "编辑", 2, 2, false);
@@ -303,8 +303,9 @@ private slots:
             const bool exitOfToolWindow = form == tool && name == "actExit";
             QCOMPARE(action->text(), exitOfToolWindow ? QString("关闭") : caption);
             QCOMPARE(action->statusTip(), hint);
-            QCOMPARE(action->property("imageIndex").isValid() ? action->property("imageIndex").toInt()
-                                                              : -1,
+            QCOMPARE(action->property("imageIndex").isValid()
+                         ? action->property("imageIndex").toInt()
+                         : -1,
                      image);
             QCOMPARE(action->icon().isNull(), image < 0);
             QCOMPARE(action->isVisible(), visible);
@@ -316,36 +317,34 @@ private slots:
         QTest::addColumn<QStringList>("bar");
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("document")
-            << "document"
-            << QStringList{"newreport", "dxBarButton1", "actAddItem", "actdeleteItem",
-                           "SaveReport", "Cancle", "deletereport", "menuExit"}
-            << QStringList{"New Bill", "Edit Bill", "Add Line", "删除子项", "Save", "Cancel",
-                           "Delete", "关闭"}
-            << QStringList{"actAddItem", "actdeleteItem", "SaveReport", "menuExit"};
+        QTest::newRow("document") << "document"
+                                  << QStringList{"newreport",     "dxBarButton1", "actAddItem",
+                                                 "actdeleteItem", "SaveReport",   "Cancle",
+                                                 "deletereport",  "menuExit"}
+                                  << QStringList{"New Bill", "Edit Bill", "Add Line", "删除子项",
+                                                 "Save",     "Cancel",    "Delete",   "关闭"}
+                                  << QStringList{"actAddItem", "actdeleteItem", "SaveReport",
+                                                 "menuExit"};
         QTest::newRow("tool window")
-            << "tool"
-            << QStringList{"newreport", "dxBarButton1", "SaveReport", "Cancle", "deletereport",
-                           "menuExit"}
+            << "tool" << QStringList{"newreport", "dxBarButton1", "SaveReport",
+                                     "Cancle",    "deletereport", "menuExit"}
             << QStringList{"New Bill", "Edit Bill", "Save Bill", "Cancel", "Delete Bill", "关闭"}
             << QStringList{"menuExit"};
         QTest::newRow("grid information")
-            << "info"
-            << QStringList{"newreport", "dxBarButton1", "actAddItem", "actdeleteItem",
-                           "SaveReport", "Cancle", "deletereport", "menuExit"}
-            << QStringList{"New Bill", "Edit Bill", "Add Line", "删除子项", "Save", "Cancel",
-                           "Delete", "关闭"}
-            << QStringList{"newreport", "dxBarButton1", "SaveReport", "Cancle", "deletereport",
-                           "menuExit"};
+            << "info" << QStringList{"newreport",  "dxBarButton1", "actAddItem",   "actdeleteItem",
+                                     "SaveReport", "Cancle",       "deletereport", "menuExit"}
+            << QStringList{"New Bill", "Edit Bill", "Add Line", "删除子项",
+                           "Save",     "Cancel",    "Delete",   "关闭"}
+            << QStringList{"newreport", "dxBarButton1", "SaveReport",
+                           "Cancle",    "deletereport", "menuExit"};
         QTest::newRow("master/detail")
             << "bill"
-            << QStringList{"menuSearch", "newreport", "dxBarButton1", "actAddItem",
-                           "actdeleteItem", "SaveReport", "Cancle", "deletereport", "export",
-                           "menuExit"}
-            << QStringList{"查询", "新建", "编辑", "增加子项", "删除子项", "保存", "取消", "删除",
-                           "导出", "关闭"}
-            << QStringList{"menuSearch", "newreport", "dxBarButton1", "actAddItem",
-                           "actdeleteItem", "SaveReport", "Cancle", "deletereport", "menuExit"};
+            << QStringList{"menuSearch", "newreport", "dxBarButton1", "actAddItem", "actdeleteItem",
+                           "SaveReport", "Cancle",    "deletereport", "export",     "menuExit"}
+            << QStringList{"查询", "新建", "编辑", "增加子项", "删除子项",
+                           "保存", "取消", "删除", "导出",     "关闭"}
+            << QStringList{"menuSearch", "newreport", "dxBarButton1", "actAddItem", "actdeleteItem",
+                           "SaveReport", "Cancle",    "deletereport", "menuExit"};
     }
 
     void toolBarsOfTheFamilies() {
@@ -401,7 +400,8 @@ private slots:
 
     void imageListHasEveryIndexUsed() {
         QVERIFY(FamilyImageCount() >= 34);
-        for (int i = 0; i < FamilyImageCount(); ++i) QVERIFY2(!FamilyImage(i).isNull(), qPrintable(QString::number(i)));
+        for (int i = 0; i < FamilyImageCount(); ++i)
+            QVERIFY2(!FamilyImage(i).isNull(), qPrintable(QString::number(i)));
         QVERIFY(MainWindowImageCount() >= 10);
         QVERIFY(FamilyImage(FamilyImageCount()).isNull());
     }
