@@ -16,7 +16,7 @@ FormBase::FormBase(QWidget* owner, FormKind kind)
       m_layout(new QVBoxLayout(this)) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    setBackgroundRole(QPalette::Button);  // the button face, as dialogs are painted
+    // The window colour of the palette is the platform's dialog face.
     setAutoFillBackground(true);
     resize(m_clientSize);
 }

@@ -2,6 +2,7 @@
 
 #include "app/UDMMain.h"
 #include "shell/ErrorMessage.h"
+#include "shell/ImageLists.h"
 #include "shell/UFrmMain.h"
 
 namespace {
@@ -18,6 +19,7 @@ SolvaneApplication::SolvaneApplication(int& argc, char** argv)
     : QApplication(argc, argv), m_previousMessageBoxes(SetMessageBoxService(&m_messageBoxes)) {
     setApplicationName("Solvane");
     setApplicationDisplayName(kTitle);
+    setWindowIcon(MainWindowImage(kWindowImage));
 }
 
 SolvaneApplication::~SolvaneApplication() {

@@ -15,6 +15,8 @@ public:
     // A bare file name, found in the executable's folder.
     static constexpr const char* kHelpFile = "帮助.chm";
     static constexpr const char* kHelpViewer = "xchm";
+    // The sun of the quick calculation panel, in the main window's image list.
+    static constexpr int kWindowImage = 9;
 
     SolvaneApplication(int& argc, char** argv);
     ~SolvaneApplication() override;

@@ -12,14 +12,18 @@ static void InitShellResources() { Q_INIT_RESOURCE(shell); }
 
 namespace {
 
+// A font height is that of the character cell, internal leading included, as the form designer
+// counts it; the glyphs are about an eighth smaller. So "软件更新地址：" ends before the address.
+int PixelSizeOfCellHeight(int cellHeight) { return cellHeight * 7 / 8; }
+
 template <class Label>
 Label* NewAboutLabel(QWidget* parent, const char* name, const QString& text, int left, int top,
-                     int pixelHeight, bool bold = false) {
+                     int cellHeight, bool bold = false) {
     auto* label = new Label(parent);
     label->setObjectName(name);
     label->setText(text);
     QFont font = label->font();
-    font.setPixelSize(pixelHeight);
+    font.setPixelSize(PixelSizeOfCellHeight(cellHeight));
     font.setBold(bold);
     label->setFont(font);
     label->adjustSize();

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kTextWidth = 273;
 constexpr int kListWidth = 105;
+constexpr int kLabelWidth = 84;
 
 QLineEdit* NewText(const char* name, bool readOnly = false, const QString& text = {},
                    bool password = false) {
@@ -45,7 +46,12 @@ QGroupBox* NewGroup(QWidget* parent, const QString& caption,
     auto* form = new QFormLayout(group);
     form->setLabelAlignment(Qt::AlignLeft);
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    for (const auto& [label, field] : rows) form->addRow(label, field);
+    for (const auto& [caption, field] : rows) {
+        // One label width for every group, so that all fields line up.
+        auto* label = new QLabel(caption);
+        label->setFixedWidth(kLabelWidth);
+        form->addRow(label, field);
+    }
     return group;
 }
 
@@ -126,6 +132,9 @@ TFrmStartSet::TFrmStartSet(QWidget* owner) : TFrmNoCloseBase(owner) {
     auto* otherForm = static_cast<QFormLayout*>(other->layout());
     otherForm->addRow(cblogshow);
     otherForm->addRow(cblogfile);
+    // The switches take their own width, not the row's: a click beside the text misses them.
+    cblogshow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cblogfile->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     column->addWidget(other);
     column->addStretch(1);
     SetContent(content);

@@ -146,7 +146,8 @@ private slots:
         QCOMPARE(about->lbVersion->text(), QString("版本 Alpha 0.9.12.0"));
         QCOMPARE(about->lbVersion->pos(), QPoint(25, 215));
         QCOMPARE(about->cxLabel1->text(), QString("Solvane - 光电系统设计软件"));
-        QCOMPARE(about->cxLabel1->font().pixelSize(), 24);
+        QCOMPARE(about->cxLabel1->font().pixelSize(), 21);  // cell height 24
+        QVERIFY(about->cxLabel3->geometry().right() < about->lbURL->x());
         QVERIFY(about->cxLabel1->font().bold());
         QCOMPARE(about->cxLabel3->text(), QString("软件更新地址："));
         QCOMPARE(about->Image1->geometry(), QRect(30, 8, 401, 97));

@@ -418,7 +418,9 @@ private slots:
             QCOMPARE(pages->count(), 1);
             QCOMPARE(pages->tabText(0), QString("pcMaster"));
             auto* page = form->findChild<QWidget*>("pcMaster");
-            QCOMPARE(page->palette().color(QPalette::Window), QColor(164, 196, 235));
+            // Painted light blue (the form's own background must not show through).
+            QCOMPARE(page->grab().toImage().pixelColor(2, page->height() - 3),
+                     QColor(164, 196, 235));
             auto* label = form->findChild<QLabel*>("cxLabel1");
             QCOMPARE(label->text(), QString("查询条件"));
             QVERIFY(label->font().bold());
