@@ -44,7 +44,7 @@ enum class Glyph {
     List
 };
 
-struct IconSpec {
+struct IconDesign {
     Glyph glyph;
     QColor colour;
 };
@@ -103,9 +103,9 @@ void DrawCircleLetter(QPainter& p, const QColor& colour, const QString& letter) 
     p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, letter);
 }
 
-void Draw(QPainter& p, const IconSpec& spec) {
-    const QColor c = spec.colour;
-    switch (spec.glyph) {
+void Draw(QPainter& p, const IconDesign& design) {
+    const QColor c = design.colour;
+    switch (design.glyph) {
         case Glyph::Door:
             p.setPen(QPen(QColor(80, 60, 40), 1));
             p.setBrush(c);
@@ -337,7 +337,7 @@ void Draw(QPainter& p, const IconSpec& spec) {
     }
 }
 
-QIcon Render(const IconSpec& spec) {
+QIcon Render(const IconDesign& design) {
     QIcon icon;
     for (int size : {16, 32}) {
         QPixmap pixmap(size, size);
@@ -345,17 +345,17 @@ QIcon Render(const IconSpec& spec) {
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(size / 16.0, size / 16.0);
-        Draw(p, spec);
+        Draw(p, design);
         p.end();
         icon.addPixmap(pixmap);
     }
     return icon;
 }
 
-std::vector<QIcon> RenderAll(const std::vector<IconSpec>& specs) {
+std::vector<QIcon> RenderAll(const std::vector<IconDesign>& designs) {
     std::vector<QIcon> icons;
-    icons.reserve(specs.size());
-    for (const auto& spec : specs) icons.push_back(Render(spec));
+    icons.reserve(designs.size());
+    for (const auto& design : designs) icons.push_back(Render(design));
     return icons;
 }
 
@@ -364,21 +364,21 @@ const QColor kGreen(40, 150, 60), kBlue(40, 90, 180), kRed(200, 40, 40), kOrange
     kTeal(20, 140, 140);
 
 // The main window's list: 5 help, 6 about, 7 exit, 9 the quick calculation panel.
-const std::vector<IconSpec>& MainWindowSpecs() {
-    static const std::vector<IconSpec> specs = {
+const std::vector<IconDesign>& MainWindowDesigns() {
+    static const std::vector<IconDesign> designs = {
         {Glyph::Folder, kYellow}, {Glyph::NewPage, kGreen}, {Glyph::Pencil, kOrange},
         {Glyph::Floppy, kBlue},   {Glyph::Chart, kBlue},    {Glyph::Question, kBlue},
         {Glyph::Info, kTeal},     {Glyph::Door, kBrown},    {Glyph::Gear, kGrey},
         {Glyph::Sun, kYellow},
     };
-    return specs;
+    return designs;
 }
 
 // The families' MainImageList: 0 close, 1 new, 2 edit, 3 save, 4 cancel, 5 delete, 7 add line,
 // 8 delete line, 9 refresh, 11 print, 12 preview, 13 export, 14 import, 15 options, 17 copy,
 // 19 finish, 20 next, 22 close (tool windows), 32 post to account, 33 review.
-const std::vector<IconSpec>& FamilySpecs() {
-    static const std::vector<IconSpec> specs = {
+const std::vector<IconDesign>& FamilyDesigns() {
+    static const std::vector<IconDesign> designs = {
         {Glyph::Door, kBrown},       // 0
         {Glyph::NewPage, kGreen},    // 1
         {Glyph::Pencil, kOrange},    // 2
@@ -414,7 +414,7 @@ const std::vector<IconSpec>& FamilySpecs() {
         {Glyph::Book, kPurple},      // 32
         {Glyph::Eye, kTeal},         // 33
     };
-    return specs;
+    return designs;
 }
 
 QIcon At(const std::vector<QIcon>& icons, int index) {
@@ -424,15 +424,15 @@ QIcon At(const std::vector<QIcon>& icons, int index) {
 }  // namespace
 
 QIcon MainWindowImage(int index) {
-    static const std::vector<QIcon> icons = RenderAll(MainWindowSpecs());
+    static const std::vector<QIcon> icons = RenderAll(MainWindowDesigns());
     return At(icons, index);
 }
 
-int MainWindowImageCount() { return static_cast<int>(MainWindowSpecs().size()); }
+int MainWindowImageCount() { return static_cast<int>(MainWindowDesigns().size()); }
 
 QIcon FamilyImage(int index) {
-    static const std::vector<QIcon> icons = RenderAll(FamilySpecs());
+    static const std::vector<QIcon> icons = RenderAll(FamilyDesigns());
     return At(icons, index);
 }
 
-int FamilyImageCount() { return static_cast<int>(FamilySpecs().size()); }
+int FamilyImageCount() { return static_cast<int>(FamilyDesigns().size()); }
