@@ -25,6 +25,7 @@
 #include "shell/ClickLabel.h"
 #include "shell/ImageLists.h"
 #include "shell/SolvaneApplication.h"
+#include "shell/StandardActions.h"
 #include "shell/UAbout.h"
 #include "shell/UFrmLog.h"
 #include "shell/UFrmSetup.h"
@@ -54,12 +55,7 @@ QAction* NewMainAction(QObject* parent, const char* name, const QString& caption
 QAction* NewBoundItem(QObject* parent, const char* name, QAction* action) {
     auto* item = new QAction(parent);
     item->setObjectName(name);
-    item->setText(action->text());
-    item->setToolTip(action->toolTip());
-    item->setStatusTip(action->statusTip());
-    item->setIcon(action->icon());
-    item->setProperty("imageIndex", action->property("imageIndex"));
-    QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
+    BindItemToAction(item, action);
     return item;
 }
 
