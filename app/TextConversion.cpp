@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include <locale.h>
@@ -42,10 +43,9 @@ locale_t CLocale() {
     return locale;
 }
 
-}  // namespace
-
-std::int32_t StrToInt(const std::string& text) {
-    const auto fail = [&]() -> std::int32_t {
+// A decimal integer whose magnitude is at most maxPositive (or maxPositive + 1 when negative).
+std::int64_t ParseInteger(const std::string& text, std::uint64_t maxPositive) {
+    const auto fail = [&]() -> std::int64_t {
         throw ConversionError("'" + text + "' is not a valid integer value");
     };
     std::string_view rest = TrimBlanks(text);
@@ -54,13 +54,25 @@ std::int32_t StrToInt(const std::string& text) {
     if (digits.empty() || !rest.empty()) return fail();
 
     // Accumulate the magnitude, stopping as soon as it can no longer fit.
-    const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
-    std::int64_t magnitude = 0;
+    const std::uint64_t limit = negative ? maxPositive + 1 : maxPositive;
+    std::uint64_t magnitude = 0;
     for (char c : digits) {
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > limit) return fail();
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (magnitude > (limit - digit) / 10) return fail();
+        magnitude = magnitude * 10 + digit;
     }
-    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    // The most negative value has no positive counterpart: negate in unsigned arithmetic.
+    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
+}  // namespace
+
+std::int32_t StrToInt(const std::string& text) {
+    return static_cast<std::int32_t>(ParseInteger(text, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int64_t StrToInt64(const std::string& text) {
+    return ParseInteger(text, std::numeric_limits<std::int64_t>::max());
 }
 
 long double StrToFloat(const std::string& text, char decimalSeparator) {

@@ -14,6 +14,9 @@
 // A decimal integer that fits in 32 signed bits.
 std::int32_t StrToInt(const std::string& text);
 
+// A decimal integer that fits in 64 signed bits.
+std::int64_t StrToInt64(const std::string& text);
+
 // A decimal number with an optional fraction and an optional exponent: digits, then the
 // decimal separator and digits (either side may be empty, not both), then 'e' or 'E' with an
 // optionally signed integer. Only the given separator is taken as the decimal separator.

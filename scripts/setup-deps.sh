@@ -9,7 +9,7 @@ PACKAGES=(
   # libraries
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libpugixml-dev uuid-dev
-  libxcb-keysyms1-dev
+  libxcb1-dev libxcb-keysyms1-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   # running under a virtual display, screenshots, the X11 hot key, CJK text

@@ -1,5 +1,6 @@
 #include "store/FieldValue.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -35,18 +36,18 @@ double NumberOf(const FieldValue& v) {
 std::string FloatToText(double value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    // to_chars, unlike printf, never follows the locale's decimal point.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    std::string text = buf;
-    // "%G" writes exponents as E+20 / E-05; the program's float texts use E20 / E-5.
-    const auto e = text.find('E');
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
+    std::string text(buf, end);
+    // "1e+20" / "1e-05" become the program's float texts "1E20" / "1E-5".
+    const auto e = text.find('e');
     if (e != std::string::npos) {
-        std::string mantissa = text.substr(0, e);
         std::string exponent = text.substr(e + 1);
         const bool negative = exponent[0] == '-';
         exponent.erase(0, 1);
         exponent.erase(0, exponent.find_first_not_of('0'));
-        text = mantissa + "E" + (negative ? "-" : "") + exponent;
+        text = text.substr(0, e) + "E" + (negative ? "-" : "") + exponent;
     }
     return text;
 }

@@ -110,3 +110,10 @@ TEST_F(MainSchemaTest, MissingNamesAreReportedWithTheirCollection) {
         }
     }
 }
+
+TEST(FloatToTextTest, ShortestTextWithFifteenDigitsWhateverTheLocale) {
+    const std::pair<double, const char*> cases[] = {
+        {4.5, "4.5"}, {3.86, "3.86"}, {0.1, "0.1"}, {-2.0, "-2"}, {1e20, "1E20"}, {1.5e-5, "1.5E-5"},
+        {1.0 / 3.0, "0.333333333333333"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(FloatToText(value), text);
+}

@@ -1,0 +1,161 @@
+// The online update end to end against the floor of the same work done by hand, in one run:
+//   an answer of 100,000 elements (half changes of cities already in a 50,000-row table, half
+//   new cities) served from 127.0.0.1: request, check, merge and apply
+//   vs  parsing the same body with nlohmann-json and inserting the same rows with one prepared
+//   INSERT in one SQLite transaction.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "app/UDMMain.h"
+#include "screens/HttpGet.h"
+#include "screens/SunshineUpdate.h"
+#include "store/FieldValue.h"
+#include "store/Sqlite.h"
+#include "store/UDMSuntime.h"
+
+namespace {
+
+constexpr int kExisting = 50000;  // rows of the table before the update
+constexpr int kAnswer = 100000;   // elements of the answer, every other one a new city
+
+// Existing cities have even keys, new ones odd keys between them.
+int AnswerKey(int i) { return i % 2 == 0 ? i : kExisting * 2 + i; }
+
+std::string AnswerBody() {
+    std::string body = "[";
+    for (int i = 0; i < kAnswer; ++i) {
+        if (i) body += ",\n";
+        body += R"({"location_id":)" + std::to_string(AnswerKey(i)) + R"(,"parent_id":)" +
+                std::to_string(i % 34) + R"(,"location_name":"新城)" + std::to_string(i) +
+                R"(","yearsunrate":)" + std::to_string(3 + i % 300 / 100.0) + R"(,"sunratetime":)" +
+                std::to_string(1700000000 + i) + "}";
+    }
+    return body + "]";
+}
+
+// A folder laid out like the program's own, with the tables the update touches.
+struct BenchInstallation {
+    BenchInstallation() {
+        folder = (std::filesystem::temp_directory_path() / "solvane-bench-update/").string();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder + "data");
+        auto db = SqliteConnection::Create(DatabasePath());
+        db->Execute(
+            "CREATE TABLE suntime (city TEXT, avgtime TEXT, location_id INTEGER PRIMARY KEY, "
+            "parent_id INTEGER);"
+            "CREATE TABLE sys_conf (theVar TEXT UNIQUE, theValue TEXT);"
+            "INSERT INTO sys_conf VALUES ('sunratetime', '0');");
+    }
+    ~BenchInstallation() { std::filesystem::remove_all(folder); }
+
+    std::string DatabasePath() const { return folder + "data/tmpData.db"; }
+
+    // The 50,000 cities before the update, and the mark 0.
+    void Reset(bool seed) const {
+        auto db = SqliteConnection::Open(DatabasePath());
+        db->Begin();
+        db->Execute("DELETE FROM suntime; UPDATE sys_conf SET theValue = '0';");
+        if (seed) {
+            SqliteStatement insert(*db, "INSERT INTO suntime VALUES (?, '4.5', ?, -1)");
+            for (int i = 0; i < kExisting; ++i) {
+                insert.BindText(1, "城市" + std::to_string(i));
+                insert.BindInt64(2, 2 * i);
+                insert.Step();
+                insert.Reset();
+            }
+        }
+        db->Commit();
+    }
+
+    std::string folder;
+};
+
+// Serves the answer at the update address on 127.0.0.1.
+struct BenchServer {
+    explicit BenchServer(std::string answer) : body(std::move(answer)) {
+        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        server.Get("/forum/sunratexml.php", [this](const httplib::Request&, httplib::Response& r) {
+            r.set_content(body, "application/json; charset=utf-8");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~BenchServer() {
+        server.stop();
+        thread.join();
+    }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(port); }
+
+    std::string body;
+    httplib::Server server;
+    int port = 0;
+    std::thread thread;
+};
+
+void BM_Update_EndToEnd(benchmark::State& state) {
+    BenchInstallation installation;
+    BenchServer server(AnswerBody());
+    TDMMain main(installation.folder);
+    main.OpenConnection();
+    main.WebHost = server.Host();
+    TDMSuntime suntime(main.connectionManager);
+    for (auto _ : state) {
+        state.PauseTiming();
+        suntime.dtMaster.Close();
+        installation.Reset(true);
+        suntime.dtMaster.Open();
+        state.ResumeTiming();
+        const auto mark = RunSunshineUpdate(main, suntime.dtMaster);
+        if (!mark || suntime.dtMaster.RecordCount() != kExisting + kAnswer / 2)
+            state.SkipWithError("the update did not merge the answer");
+    }
+    state.SetItemsProcessed(state.iterations() * kAnswer);
+}
+BENCHMARK(BM_Update_EndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_UpdateFloor_ParseAndPreparedInsert(benchmark::State& state) {
+    BenchInstallation installation;
+    const std::string body = AnswerBody();
+    for (auto _ : state) {
+        state.PauseTiming();
+        installation.Reset(false);
+        state.ResumeTiming();
+        const auto answer = nlohmann::json::parse(body);
+        auto db = SqliteConnection::Open(installation.DatabasePath());
+        db->Begin();
+        SqliteStatement insert(*db, "INSERT INTO suntime VALUES (?, ?, ?, ?)");
+        for (const auto& element : answer) {
+            insert.BindText(1, element["location_name"].get<std::string>());
+            insert.BindText(2, FloatToText(element["yearsunrate"].get<double>()));
+            insert.BindInt64(3, element["location_id"].get<std::int64_t>());
+            insert.BindInt64(4, element["parent_id"].get<std::int64_t>());
+            insert.Step();
+            insert.Reset();
+        }
+        db->Commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kAnswer);
+}
+BENCHMARK(BM_UpdateFloor_ParseAndPreparedInsert)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// The share of the request alone: the same body fetched from the loopback server.
+void BM_UpdatePart_Request(benchmark::State& state) {
+    BenchServer server(AnswerBody());
+    const std::string address = SunshineUpdateAddress(server.Host(), 0);
+    for (auto _ : state) benchmark::DoNotOptimize(HttpGet(address).body.size());
+    state.SetItemsProcessed(state.iterations() * kAnswer);
+}
+BENCHMARK(BM_UpdatePart_Request)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "app/AppError.h"
+#include "app/UDMMain.h"
+#include "screens/SunshineUpdate.h"
+#include "screens/UpdateMark.h"
+#include "store/DataTable.h"
+#include "store/Sqlite.h"
+#include "store/UDMSuntime.h"
+#include "support/TestInstallation.h"
+
+namespace {
+
+// The product's update endpoint on 127.0.0.1: answers every request with the status and body
+// set last and records the "ud" of each request.
+class UpdateServer {
+public:
+    UpdateServer() {
+        m_server.Get("/forum/sunratexml.php",
+                     [this](const httplib::Request& request, httplib::Response& response) {
+                         std::lock_guard lock(m_mutex);
+                         m_marks.push_back(request.get_param_value("ud"));
+                         response.status = m_status;
+                         response.set_content(m_body, "application/json; charset=utf-8");
+                     });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~UpdateServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+
+    std::string Host() const { return "127.0.0.1:" + std::to_string(m_port); }
+    void Answer(int status, std::string body) {
+        std::lock_guard lock(m_mutex);
+        m_status = status;
+        m_body = std::move(body);
+    }
+    std::vector<std::string> Marks() {
+        std::lock_guard lock(m_mutex);
+        return m_marks;
+    }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    int m_status = 200;
+    std::string m_body = "[]";
+    std::vector<std::string> m_marks;
+};
+
+// A port on 127.0.0.1 that is bound but never listened on: connecting to it is refused.
+class RefusingPort {
+public:
+    RefusingPort() : m_socket(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { close(m_socket); }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
+
+class RecordingReporter : public StartupReporter {
+public:
+    void ReportError(const std::string& text) override { errors.push_back(text); }
+    std::vector<std::string> errors;
+};
+
+class RecordingListener : public DataTableListener {
+public:
+    void TableReset() override { ++resets; }
+    void RowInserted(int) override { ++rowEvents; }
+    void RowRemoved(int) override { ++rowEvents; }
+    void RowChanged(int) override { ++rowEvents; }
+    void CurrentRowChanged(int) override {}
+    void StateChanged(DataTableState) override {}
+    int resets = 0;
+    int rowEvents = 0;
+};
+
+struct Row {
+    std::string city, avgtime;
+    std::int64_t locationId = 0, parentId = 0;
+    bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+    return os << "{" << r.city << ", " << r.avgtime << ", " << r.locationId << ", " << r.parentId
+              << "}";
+}
+
+// Everything an update may change: the rows in memory, the pending changes, the rows in the
+// database and the stored mark.
+struct Snapshot {
+    std::vector<Row> memory;
+    int pending = 0;
+    std::vector<Row> database;
+    std::optional<std::string> mark;
+    bool operator==(const Snapshot&) const = default;
+};
+
+constexpr int kNewCity = 900001;
+
+}  // namespace
+
+class SunshineUpdateTest : public ::testing::Test {
+protected:
+    SunshineUpdateTest() {
+        // curl would send even 127.0.0.1 through a proxy named in the environment.
+        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        main.DataModuleCreate(reporter);
+        main.OpenReferenceModules();
+        main.WebHost = server.Host();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(reporter.errors.empty()) << reporter.errors.front();
+        ASSERT_GT(Sunshine().RecordCount(), 0);
+        existing = MemoryRows().front();
+        ASSERT_FALSE(Sunshine().FindKey({FieldValue(kNewCity)}));
+    }
+
+    DataTable& Sunshine() { return DMSuntime->dtMaster; }
+
+    void Sql(const std::string& sql) {
+        SqliteConnection::Open(installation.DatabasePath())->Execute(sql);
+    }
+
+    std::optional<std::string> StoredMark() {
+        auto connection = SqliteConnection::Open(installation.DatabasePath());
+        SqliteStatement select(*connection,
+                               "SELECT theValue FROM sys_conf WHERE theVar = 'sunratetime'");
+        if (!select.Step()) return std::nullopt;
+        return std::string(select.ColumnText(0));
+    }
+
+    std::vector<Row> MemoryRows() {
+        DataTable& t = Sunshine();
+        const int city = t.FieldIndex("city"), avgtime = t.FieldIndex("avgtime"),
+                  id = t.FieldIndex("location_id"), parent = t.FieldIndex("parent_id");
+        std::vector<Row> rows;
+        for (int r = 0; r < t.RecordCount(); ++r)
+            rows.push_back({t.ValueAt(r, city).AsString(), t.ValueAt(r, avgtime).AsString(),
+                            t.ValueAt(r, id).AsInteger(), t.ValueAt(r, parent).AsInteger()});
+        return rows;
+    }
+
+    std::vector<Row> DatabaseRows() {
+        auto connection = SqliteConnection::Open(installation.DatabasePath());
+        SqliteStatement select(*connection,
+                               "SELECT city, avgtime, location_id, parent_id FROM suntime "
+                               "ORDER BY location_id");
+        std::vector<Row> rows;
+        while (select.Step())
+            rows.push_back({std::string(select.ColumnText(0)), std::string(select.ColumnText(1)),
+                            select.ColumnInt64(2), select.ColumnInt64(3)});
+        return rows;
+    }
+
+    std::optional<Row> DatabaseRow(std::int64_t id) {
+        for (const Row& r : DatabaseRows())
+            if (r.locationId == id) return r;
+        return std::nullopt;
+    }
+
+    Snapshot Take() {
+        return {MemoryRows(), Sunshine().PendingChangeCount(), DatabaseRows(), StoredMark()};
+    }
+
+    // Runs the update as the sunshine screen does; answers the new mark or "none".
+    std::string Update() {
+        const auto mark = RunSunshineUpdate(main, Sunshine());
+        EXPECT_FALSE(Sunshine().ControlsDisabled());
+        return mark ? std::to_string(*mark) : "none";
+    }
+
+    // The text of the AppError the update fails with.
+    std::string UpdateError() {
+        try {
+            RunSunshineUpdate(main, Sunshine());
+        } catch (const AppError& error) {
+            return error.what();
+        }
+        return "no error";
+    }
+
+    TestInstallation installation;
+    UpdateServer server;
+    TDMMain main{installation.Folder()};
+    RecordingReporter reporter;
+    Row existing;
+};
+
+// --- The request carries the stored mark -----------------------------------------------------
+
+struct MarkCase {
+    const char* name;
+    std::optional<std::string> stored;  // nothing: no sys_conf row
+    std::int64_t mark;
+    std::string ud;
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+
+class StoredMarkTest : public SunshineUpdateTest, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(StoredMarkTest, RequestCarriesItAndAnEmptyAnswerStoresItUnchanged) {
+    const MarkCase& c = GetParam();
+    if (c.stored)
+        Sql("UPDATE sys_conf SET theValue = '" + *c.stored + "' WHERE theVar = 'sunratetime'");
+    else
+        Sql("DELETE FROM sys_conf WHERE theVar = 'sunratetime'");
+    EXPECT_EQ(ReadUpdateMark(main), c.mark);
+    const Snapshot before = Take();
+
+    EXPECT_EQ(Update(), std::to_string(c.mark));
+
+    EXPECT_EQ(server.Marks(), std::vector<std::string>{c.ud});
+    EXPECT_EQ(Take(), before);  // a missing row stays missing
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredMarkTest,
+    ::testing::Values(MarkCase{"Delivered", "0", 0, "0"}, MarkCase{"NoRow", std::nullopt, 0, "0"},
+                      MarkCase{"Recent", "1700000000", 1700000000, "1700000000"},
+                      MarkCase{"Negative", "-3600", -3600, "-3600"},
+                      MarkCase{"After2038", "4102444800", 4102444800, "4102444800"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SunshineUpdateTest, StoredMarkThatIsNoIntegerFailsBeforeAnyRequest) {
+    Sql("UPDATE sys_conf SET theValue = '12abc' WHERE theVar = 'sunratetime'");
+    const Snapshot before = Take();
+    EXPECT_EQ(UpdateError(), "'12abc' is not a valid integer value");
+    EXPECT_TRUE(server.Marks().empty());
+    EXPECT_EQ(Take(), before);
+}
+
+// --- Merging a usable answer ----------------------------------------------------------------
+
+TEST_F(SunshineUpdateTest, ExistingCityChangesOnlyItsCoefficientAndANewCityIsAppended) {
+    Sql("UPDATE sys_conf SET theValue = '1000' WHERE theVar = 'sunratetime'");
+    server.Answer(200, R"([
+        {"location_id": )" +
+                           std::to_string(existing.locationId) + R"(, "parent_id": 77,
+         "location_name": "别的名字", "yearsunrate": 4.5, "sunratetime": 1500, "extra": [1]},
+        {"location_id": 900001, "parent_id": )" +
+                           std::to_string(existing.locationId) + R"(,
+         "location_name": "新城", "yearsunrate": 3, "sunratetime": 1200}])");
+    RecordingListener listener;
+    Sunshine().AddListener(&listener);
+    const int rowsBefore = Sunshine().RecordCount();
+
+    EXPECT_EQ(Update(), "1500");
+    Sunshine().RemoveListener(&listener);
+
+    const Row changed{existing.city, "4.5", existing.locationId, existing.parentId};
+    const Row added{"新城", "3", kNewCity, existing.locationId};
+    EXPECT_EQ(DatabaseRow(existing.locationId), changed);
+    EXPECT_EQ(DatabaseRow(kNewCity), added);
+    EXPECT_EQ(Sunshine().RecordCount(), rowsBefore + 1);
+    EXPECT_EQ(Sunshine().PendingChangeCount(), 0);
+    EXPECT_EQ(MemoryRows(), DatabaseRows());  // in memory as written, in location_id order
+    EXPECT_EQ(StoredMark(), "1500");
+    // The views were told nothing during the merge, then to read everything once.
+    EXPECT_EQ(listener.rowEvents, 0);
+    EXPECT_EQ(listener.resets, 1);
+}
+
+TEST_F(SunshineUpdateTest, TheMarkOnlyGrowsAndHolds64Bits) {
+    Sql("UPDATE sys_conf SET theValue = '1000' WHERE theVar = 'sunratetime'");
+    server.Answer(200, R"([{"location_id": 900001, "sunratetime": 999},
+                            {"location_id": 900002, "sunratetime": -5}])");
+    EXPECT_EQ(Update(), "1000");
+    EXPECT_EQ(StoredMark(), "1000");
+
+    server.Answer(200, R"([{"location_id": 900003, "sunratetime": 4102444800},
+                            {"location_id": 900004, "sunratetime": 2000}])");
+    EXPECT_EQ(Update(), "4102444800");
+    EXPECT_EQ(StoredMark(), "4102444800");
+
+    EXPECT_EQ(Update(), "4102444800");  // the next request asks from the new mark
+    EXPECT_EQ(server.Marks(), (std::vector<std::string>{"1000", "1000", "4102444800"}));
+}
+
+TEST_F(SunshineUpdateTest, OneCityTwiceInAnAnswerKeepsTheLaterCoefficient) {
+    server.Answer(200, R"([
+        {"location_id": 900001, "parent_id": 1, "location_name": "新城", "yearsunrate": 3.1},
+        {"location_id": 900001, "parent_id": 2, "location_name": "又一城", "yearsunrate": 3.86}])");
+    const int rowsBefore = Sunshine().RecordCount();
+    Update();
+    EXPECT_EQ(Sunshine().RecordCount(), rowsBefore + 1);
+    EXPECT_EQ(DatabaseRow(kNewCity), (Row{"新城", "3.86", kNewCity, 1}));
+}
+
+TEST_F(SunshineUpdateTest, MissingKeysReadAsZeroOrEmptyText) {
+    server.Answer(200, R"([{"location_id": 900001}, {"parent_id": 900001, "yearsunrate": 2.5}])");
+    EXPECT_EQ(Update(), "0");
+    EXPECT_EQ(DatabaseRow(kNewCity), (Row{"", "0", kNewCity, 0}));
+    EXPECT_EQ(DatabaseRow(0), (Row{"", "2.5", 0, 900001}));
+}
+
+TEST_F(SunshineUpdateTest, AnotherStatusThan200EndsSilently) {
+    server.Answer(404, R"([{"location_id": 900001, "sunratetime": 5000}])");
+    const Snapshot before = Take();
+    EXPECT_EQ(Update(), "none");
+    EXPECT_EQ(server.Marks().size(), 1u);
+    EXPECT_EQ(Take(), before);
+}
+
+TEST_F(SunshineUpdateTest, RefusedConnectionNamesTheAddressAndChangesNothing) {
+    RefusingPort port;
+    main.WebHost = port.Host();
+    const Snapshot before = Take();
+    const std::string error = UpdateError();
+    EXPECT_NE(error.find("'http://" + port.Host() + "/forum/sunratexml.php?ud=0'"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("Couldn't connect to server"), std::string::npos) << error;
+    EXPECT_EQ(Take(), before);
+    EXPECT_FALSE(Sunshine().ControlsDisabled());
+}
+
+// --- Unusable answers: checked whole before anything is merged --------------------------------
+
+struct MalformedCase {
+    const char* name;
+    const char* body;
+    const char* error;  // a part of the message
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+
+class MalformedAnswerTest : public SunshineUpdateTest,
+                            public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedAnswerTest, IsAnErrorAndChangesNothing) {
+    const MalformedCase& c = GetParam();
+    // A usable first element proves that nothing is merged before the whole answer is checked.
+    const std::string first = R"({"location_id": 900001, "yearsunrate": 4, "sunratetime": 9000})";
+    std::string body = c.body;
+    if (const auto at = body.find("FIRST"); at != std::string::npos) body.replace(at, 5, first);
+    server.Answer(200, body);
+    Sunshine().DisableControls();  // the screen's own suspension stays as it was
+    const Snapshot before = Take();
+
+    const std::string error = UpdateError();
+
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_NE(error.find("Nothing was changed."), std::string::npos) << error;
+    EXPECT_EQ(Take(), before);
+    EXPECT_TRUE(Sunshine().ControlsDisabled());
+    Sunshine().EnableControls();
+    EXPECT_FALSE(Sunshine().ControlsDisabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedAnswerTest,
+    ::testing::Values(
+        MalformedCase{"NotJson", "<html>Service unavailable</html>",
+                      "not valid JSON: parse error at line 1"},
+        MalformedCase{"Truncated", "[FIRST, {\"location_id\": 9", "not valid JSON"},
+        MalformedCase{"InvalidUtf8", "[FIRST, {\"location_name\": \"\xE5\xB9\"}]",
+                      "not valid JSON"},
+        MalformedCase{"Object", R"({"location_id": 900001})",
+                      "must be a JSON array, not an object"},
+        MalformedCase{"ElementIsANumber", "[FIRST, 5]",
+                      "element 1 must be a JSON object, not the number 5"},
+        MalformedCase{"LocationIdText", R"([FIRST, {"location_id": "900002"}])",
+                      "element 1, key \"location_id\" must be an integer, not a string"},
+        MalformedCase{"LocationIdFraction", R"([FIRST, {"location_id": 5.0}])",
+                      "element 1, key \"location_id\" must be an integer, not the number 5.0"},
+        MalformedCase{"LocationIdNull", R"([FIRST, {"location_id": null}])",
+                      "key \"location_id\" must be an integer, not null"},
+        MalformedCase{"LocationIdBeyond32Bits", R"([FIRST, {"location_id": 1099511627776}])",
+                      "element 1, key \"location_id\" is out of range: 1099511627776"},
+        MalformedCase{"ParentIdBelow32Bits", R"([FIRST, {"parent_id": -2147483649}])",
+                      "key \"parent_id\" is out of range"},
+        MalformedCase{"YearSunRateText", R"([FIRST, {"yearsunrate": "4.5"}])",
+                      "element 1, key \"yearsunrate\" must be a number, not a string"},
+        MalformedCase{"LocationNameNumber", R"([FIRST, {"location_name": 12}])",
+                      "key \"location_name\" must be a string, not the number 12"},
+        MalformedCase{"SunRateTimeText", R"([FIRST, {"sunratetime": "1500"}])",
+                      "key \"sunratetime\" must be an integer, not a string"},
+        MalformedCase{"SunRateTimeBeyond64Bits", R"([FIRST, {"sunratetime": 9223372036854775808}])",
+                      "key \"sunratetime\" is out of range"},
+        MalformedCase{"SunRateTimeAfterYear9999", R"([FIRST, {"sunratetime": 253402300800}])",
+                      "key \"sunratetime\" is out of range"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- A refused apply --------------------------------------------------------------------------
+
+TEST_F(SunshineUpdateTest, RefusedApplyKeepsTheMergedRowsPendingAndStoresNoMark) {
+    Sql("CREATE TRIGGER refuse_new_city BEFORE INSERT ON suntime "
+        "BEGIN SELECT RAISE(ABORT, 'no new cities today'); END;");
+    server.Answer(200, R"([
+        {"location_id": )" +
+                           std::to_string(existing.locationId) +
+                           R"(, "yearsunrate": 4.5, "sunratetime": 700},
+        {"location_id": 900001, "location_name": "新城", "yearsunrate": 3, "sunratetime": 800}])");
+    const std::vector<Row> databaseBefore = DatabaseRows();
+    Sunshine().DisableControls();
+
+    const std::string error = UpdateError();
+
+    EXPECT_NE(error.find("no new cities today"), std::string::npos) << error;
+    EXPECT_EQ(DatabaseRows(), databaseBefore);
+    EXPECT_EQ(StoredMark(), "0");
+    EXPECT_EQ(Sunshine().PendingChangeCount(), 2);
+    ASSERT_TRUE(Sunshine().FindKey({FieldValue(existing.locationId)}));
+    EXPECT_EQ(Sunshine().FieldByName("avgtime").AsString(), "4.5");
+    ASSERT_TRUE(Sunshine().FindKey({FieldValue(kNewCity)}));
+    EXPECT_EQ(Sunshine().FieldByName("city").AsString(), "新城");
+    EXPECT_TRUE(Sunshine().ControlsDisabled());
+    Sunshine().EnableControls();
+    EXPECT_FALSE(Sunshine().ControlsDisabled());
+
+    // Once the database takes rows again, the next update writes what stayed pending.
+    Sql("DROP TRIGGER refuse_new_city");
+    server.Answer(200, "[]");
+    EXPECT_EQ(Update(), "0");
+    EXPECT_EQ(DatabaseRow(kNewCity), (Row{"新城", "3", kNewCity, 0}));
+    EXPECT_EQ(DatabaseRow(existing.locationId)->avgtime, "4.5");
+}
+
+// --- The label --------------------------------------------------------------------------------
+
+struct LabelCase {
+    std::int64_t mark;
+    std::int32_t offset;
+    const char* label;
+};
+
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.mark << " at " << c.offset; }
+
+class UpdateMarkLabelTest : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(UpdateMarkLabelTest, ShowsTheMarkShiftedByTheOffset) {
+    EXPECT_EQ(UpdateMarkLabel(GetParam().mark, GetParam().offset), GetParam().label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateMarkLabelTest,
+                         ::testing::Values(LabelCase{0, 8 * 3600, "1970年01月01日 08:00"},
+                                           LabelCase{0, -5 * 3600, "1969年12月31日 19:00"},
+                                           LabelCase{0, 0, "1970年01月01日 00:00"},
+                                           LabelCase{1700000039, 0, "2023年11月14日 22:13"},
+                                           LabelCase{2147483647, 0, "2038年01月19日 03:14"},
+                                           LabelCase{2147483648 + 46, 8 * 3600,
+                                                     "2038年01月19日 11:14"},
+                                           LabelCase{4102444800, 8 * 3600, "2100年01月01日 08:00"},
+                                           LabelCase{4102444800, -5 * 3600, "2099年12月31日 19:00"},
+                                           LabelCase{253402300799, 0, "9999年12月31日 23:59"}));
+
+TEST(UpdateMarkLabel, TimesNoDateCanShowAreConversionErrors) {
+    EXPECT_THROW(UpdateMarkLabel(253402300799, 1), ConversionError);
+    EXPECT_THROW(UpdateMarkLabel(INT64_MAX, 8 * 3600), ConversionError);
+    EXPECT_THROW(UpdateMarkLabel(INT64_MIN, -5 * 3600), ConversionError);
+}
