@@ -29,6 +29,10 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# A picture of the main window under a virtual display, for the README.
+screenshot: build
+	bash scripts/screenshot.sh docs/screenshot.png
+
 bench: build
 	$(BUILD_DIR)/bin/solvane-bench
 

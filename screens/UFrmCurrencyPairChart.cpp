@@ -1,0 +1,6 @@
+#include "screens/UFrmCurrencyPairChart.h"
+
+TFrmCurrencyPairChart::TFrmCurrencyPairChart(QWidget* owner) : TFrmDocBase(owner) {
+    setObjectName("FrmCurrencyPairChart");
+    setWindowTitle("Currency Pair Chart");
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Starts Solvane on a virtual display and writes a picture of its main window.
+#   scripts/screenshot.sh [OUTPUT.png]     (default docs/screenshot.png)
+# SOLVANE_EXE names the program (default build/bin/solvane).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [[ "${1:-}" != "--inside" ]]; then
+  out=${1:-docs/screenshot.png}
+  mkdir -p "$(dirname "$out")"
+  runtime=$(mktemp -d)
+  trap 'rm -rf "$runtime"' EXIT
+  XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+    bash "$0" --inside "$out"
+  echo "screenshot: $out"
+  exit 0
+fi
+
+# Inside the virtual display.
+out=$2
+exe=${SOLVANE_EXE:-build/bin/solvane}
+"$exe" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
+
+win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Solvane - ' | head -n 1) || {
+  echo "screenshot: the main window did not appear" >&2
+  exit 1
+}
+# No window manager runs here: give the window the whole screen and the focus ourselves. The
+# focus activates the main window, which opens the quick calculation panel.
+xdotool windowmove "$win" 0 0 windowsize "$win" 1280 800
+xdotool windowfocus "$win"
+sleep 2
+import -window root "$out"

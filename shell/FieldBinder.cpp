@@ -1,0 +1,121 @@
+#include "shell/FieldBinder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+#include "shell/ErrorMessage.h"
+#include "shell/QtDateTime.h"
+
+FieldBinder::FieldBinder(DataTable& table, QObject* parent) : QObject(parent), m_table(table) {
+    m_table.AddListener(this);
+}
+
+FieldBinder::~FieldBinder() { m_table.RemoveListener(this); }
+
+FieldValue FieldBinder::CurrentValue(const std::string& field) const {
+    if (!m_table.Active() || m_table.RecNo() < 0) return {};
+    const int index = m_table.FieldIndex(field);
+    return index < 0 ? FieldValue() : m_table.ValueAt(m_table.RecNo(), index);
+}
+
+void FieldBinder::Add(QWidget* editor, const std::string& field,
+                      std::function<void(const FieldValue&)> show) {
+    m_bindings.push_back({editor, field, std::move(show)});
+    // A destroyed editor leaves the binder.
+    connect(editor, &QObject::destroyed, this, [this, editor] {
+        std::erase_if(m_bindings, [editor](const Binding& b) { return b.editor == editor; });
+    });
+    Show(m_bindings.back());
+}
+
+void FieldBinder::Show(const Binding& binding) const {
+    const QSignalBlocker blocker(binding.editor);
+    try {
+        binding.show(CurrentValue(binding.field));
+    } catch (...) {
+        binding.show(FieldValue());  // a value the editor cannot hold shows as empty
+    }
+}
+
+void FieldBinder::Refresh() {
+    for (const auto& binding : m_bindings)
+        if (binding.field != m_writing) Show(binding);
+}
+
+void FieldBinder::RowChanged(int row) {
+    if (m_table.Active() && row == m_table.RecNo()) Refresh();
+}
+
+void FieldBinder::Write(const std::string& field, const FieldValue& value) {
+    if (!m_table.Active()) return;
+    m_writing = field;
+    try {
+        if (m_table.State() == DataTableState::Browse) m_table.Edit();
+        m_table.FieldByName(field).SetValue(value);
+    } catch (...) {
+        m_writing.clear();
+        // Shown here: the error must not unwind through the editor's own code.
+        ShowErrorMessage(CurrentErrorText());
+        Refresh();
+        return;
+    }
+    m_writing.clear();
+}
+
+void FieldBinder::Bind(QLineEdit* editor, const std::string& field) {
+    Add(editor, field, [editor](const FieldValue& v) { editor->setText(DisplayText(v)); });
+    connect(editor, &QLineEdit::textEdited, this,
+            [this, field](const QString& text) { Write(field, FieldValue(text.toStdString())); });
+}
+
+void FieldBinder::Bind(QPlainTextEdit* editor, const std::string& field) {
+    Add(editor, field, [editor](const FieldValue& v) { editor->setPlainText(DisplayText(v)); });
+    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor, field] {
+        Write(field, FieldValue(editor->toPlainText().toStdString()));
+    });
+}
+
+void FieldBinder::Bind(QComboBox* editor, const std::string& field) {
+    Add(editor, field, [editor](const FieldValue& v) { editor->setCurrentText(DisplayText(v)); });
+    connect(editor, &QComboBox::currentTextChanged, this,
+            [this, field](const QString& text) { Write(field, FieldValue(text.toStdString())); });
+}
+
+void FieldBinder::Bind(QDateEdit* editor, const std::string& field) {
+    // A null date shows as the editor's minimum with a blank text.
+    if (editor->specialValueText().isEmpty()) editor->setSpecialValueText(" ");
+    Add(editor, field, [editor](const FieldValue& v) {
+        editor->setDate(v.IsNull() ? editor->minimumDate() : ToQDate(v.AsDateTime()));
+    });
+    connect(editor, &QDateEdit::dateChanged, this, [this, editor, field](const QDate& date) {
+        Write(field, date == editor->minimumDate() ? FieldValue() : FieldValue(FromQDate(date)));
+    });
+}
+
+void FieldBinder::Bind(QSpinBox* editor, const std::string& field) {
+    Add(editor, field, [editor](const FieldValue& v) {
+        editor->setValue(static_cast<int>(v.IsNull() ? 0 : v.AsInteger()));
+    });
+    connect(editor, &QSpinBox::valueChanged, this,
+            [this, field](int value) { Write(field, FieldValue(value)); });
+}
+
+void FieldBinder::Bind(QDoubleSpinBox* editor, const std::string& field) {
+    Add(editor, field,
+        [editor](const FieldValue& v) { editor->setValue(v.IsNull() ? 0.0 : v.AsFloat()); });
+    connect(editor, &QDoubleSpinBox::valueChanged, this,
+            [this, field](double value) { Write(field, FieldValue(value)); });
+}
+
+void FieldBinder::Bind(QCheckBox* editor, const std::string& field) {
+    Add(editor, field,
+        [editor](const FieldValue& v) { editor->setChecked(!v.IsNull() && v.AsBoolean()); });
+    connect(editor, &QCheckBox::toggled, this,
+            [this, field](bool checked) { Write(field, FieldValue(checked)); });
+}

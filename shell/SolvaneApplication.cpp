@@ -1,0 +1,58 @@
+#include "shell/SolvaneApplication.h"
+
+#include "app/UDMMain.h"
+#include "shell/ErrorMessage.h"
+#include "shell/ImageLists.h"
+#include "shell/UFrmMain.h"
+
+namespace {
+
+// Start-up failures that start-up goes on after are shown like every other error.
+class MessageBoxReporter : public StartupReporter {
+public:
+    void ReportError(const std::string& text) override { ShowErrorMessage(text); }
+};
+
+}  // namespace
+
+SolvaneApplication::SolvaneApplication(int& argc, char** argv)
+    : QApplication(argc, argv), m_previousMessageBoxes(SetMessageBoxService(&m_messageBoxes)) {
+    setApplicationName("Solvane");
+    setApplicationDisplayName(kTitle);
+    setWindowIcon(MainWindowImage(kWindowImage));
+}
+
+SolvaneApplication::~SolvaneApplication() {
+    ShutDown();
+    SetMessageBoxService(m_previousMessageBoxes);
+}
+
+bool SolvaneApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowErrorMessage(CurrentErrorText());
+    }
+    return false;
+}
+
+bool SolvaneApplication::StartUp(const std::string& executableFolder) {
+    DMMain = new TDMMain(executableFolder);
+    MessageBoxReporter reporter;
+    DMMain->DataModuleCreate(reporter);
+    try {
+        DMMain->OpenReferenceModules();
+        FrmMain = new TFrmMain;
+    } catch (...) {
+        ShowErrorMessage(CurrentErrorText());
+        return false;
+    }
+    return true;
+}
+
+void SolvaneApplication::ShutDown() {
+    delete FrmMain;
+    FrmMain = nullptr;
+    delete DMMain;
+    DMMain = nullptr;
+}
