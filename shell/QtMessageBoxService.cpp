@@ -17,12 +17,12 @@ QMessageBox::Icon ToQt(MsgIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-struct ButtonSpec {
+struct ButtonChoice {
     QMessageBox::StandardButton button;
     MsgResult result;
 };
 
-std::vector<ButtonSpec> ButtonsOf(MsgButtons buttons) {
+std::vector<ButtonChoice> ButtonsOf(MsgButtons buttons) {
     switch (buttons) {
         case MsgButtons::Ok: return {{QMessageBox::Ok, MsgResult::Ok}};
         case MsgButtons::OkCancel:
@@ -43,13 +43,13 @@ MsgResult QtMessageBoxService::Show(const MessageRequest& request) {
     QMessageBox box(ToQt(request.icon), QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), QMessageBox::NoButton,
                     QApplication::activeWindow());
-    const auto specs = ButtonsOf(request.buttons);
-    for (const auto& spec : specs) box.addButton(spec.button);
+    const auto choices = ButtonsOf(request.buttons);
+    for (const auto& choice : choices) box.addButton(choice.button);
     const size_t defaultIndex = static_cast<size_t>(request.defaultButton - 1);
-    if (defaultIndex < specs.size()) box.setDefaultButton(specs[defaultIndex].button);
+    if (defaultIndex < choices.size()) box.setDefaultButton(choices[defaultIndex].button);
     const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
-    for (const auto& spec : specs)
-        if (spec.button == clicked) return spec.result;
+    for (const auto& choice : choices)
+        if (choice.button == clicked) return choice.result;
     // Closed with Escape or the title bar: the escape button's answer, else the last button's.
-    return request.buttons == MsgButtons::Ok ? MsgResult::Ok : specs.back().result;
+    return request.buttons == MsgButtons::Ok ? MsgResult::Ok : choices.back().result;
 }
