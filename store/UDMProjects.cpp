@@ -150,6 +150,12 @@ void TDMProjects::CancelProject() {
         dtMaster.Cancel();
         CurrentProGUID =
             dtMaster.IsEmpty() ? std::string() : dtMaster.FieldByName("pGUID").AsString();
+        if (CurrentProGUID.empty() && dtDetail.Active()) {
+            // The lines shown belonged to the project just cancelled: reload them from the
+            // database so that none of them is saved later without its project.
+            dtDetail.Close();
+            dtDetail.Open();
+        }
         LoadLines();
     }
 }
@@ -180,6 +186,10 @@ void TDMProjects::DeleteProject() {
     if (dtMaster.Active() && !dtMaster.IsEmpty()) {
         CurrentProGUID = dtMaster.FieldByName("pGUID").AsString();
         LoadLines();
+    } else {
+        // No project is left to add lines to; keeping the deleted key would let new lines be
+        // saved under a project that no longer exists.
+        CurrentProGUID.clear();
     }
 }
 

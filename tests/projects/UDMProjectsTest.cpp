@@ -422,3 +422,29 @@ TEST_F(ProjectsModuleTest, DeleteProjectWritesTheProjectFirst) {
     EXPECT_EQ(projects.dtDetail.PendingChangeCount(), 2);
     EXPECT_FALSE(projects.dtMaster.ControlsDisabled());
 }
+
+TEST_F(ProjectsModuleTest, LinesOfACancelledOnlyNewProjectAreNeverSavedWithoutIt) {
+    projects.SearchProjects(kEmptyRange);
+    projects.NewProject();
+    Set(projects.dtMaster, "protitle", "草稿");
+    projects.AddLine();
+    projects.AddLine();
+    projects.CancelProject();
+    EXPECT_TRUE(projects.CurrentProGUID.empty());
+    EXPECT_FALSE(projects.HasUnsavedChanges());
+    projects.SaveProject();
+    EXPECT_EQ(Stored("projectsd"), 4);
+}
+
+TEST_F(ProjectsModuleTest, AfterDeletingTheLastProjectNoLineCanBeAddedToIt) {
+    projects.SearchProjects(kEmptyRange);
+    projects.NewProject();
+    Set(projects.dtMaster, "protitle", "唯一");
+    projects.SaveProject();
+    projects.DeleteProject();
+    EXPECT_TRUE(projects.CurrentProGUID.empty());
+    projects.AddLine();
+    projects.SaveProject();
+    EXPECT_EQ(Stored("projectsd"), 4);
+    EXPECT_EQ(Stored("projectsm"), 5);
+}
