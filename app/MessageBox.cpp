@@ -1,5 +1,7 @@
 #include "app/MessageBox.h"
 
+#include "app/ServiceSlot.h"
+
 namespace {
 
 class SilentMessageBoxes : public MessageBoxService {
@@ -7,17 +9,14 @@ public:
     MsgResult Show(const MessageRequest& request) override { return DefaultAnswer(request); }
 };
 
-SilentMessageBoxes g_silent;
-MessageBoxService* g_service = nullptr;
+ServiceSlot<MessageBoxService, SilentMessageBoxes> g_slot;
 
 }  // namespace
 
-MessageBoxService& Messages() { return g_service ? *g_service : g_silent; }
+MessageBoxService& Messages() { return g_slot.Get(); }
 
 MessageBoxService* SetMessageBoxService(MessageBoxService* service) {
-    MessageBoxService* previous = g_service;
-    g_service = service;
-    return previous;
+    return g_slot.Install(service);
 }
 
 MsgResult DefaultAnswer(const MessageRequest& request) {

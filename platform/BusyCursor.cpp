@@ -1,5 +1,7 @@
 #include "platform/BusyCursor.h"
 
+#include "app/ServiceSlot.h"
+
 namespace {
 
 class NoCursor : public BusyCursor {
@@ -8,15 +10,10 @@ public:
     void Restore() override {}
 };
 
-NoCursor g_none;
-BusyCursor* g_cursor = nullptr;
+ServiceSlot<BusyCursor, NoCursor> g_slot;
 
 }  // namespace
 
-BusyCursor& AppBusyCursor() { return g_cursor ? *g_cursor : g_none; }
+BusyCursor& AppBusyCursor() { return g_slot.Get(); }
 
-BusyCursor* SetBusyCursor(BusyCursor* cursor) {
-    BusyCursor* previous = g_cursor;
-    g_cursor = cursor;
-    return previous;
-}
+BusyCursor* SetBusyCursor(BusyCursor* cursor) { return g_slot.Install(cursor); }

@@ -1,5 +1,7 @@
 #include "platform/DesktopServices.h"
 
+#include "app/ServiceSlot.h"
+
 #include <QDesktopServices>
 #include <QProcess>
 
@@ -13,15 +15,10 @@ public:
     }
 };
 
-SystemDesktop g_system;
-DesktopServices* g_installed = nullptr;
+ServiceSlot<DesktopServices, SystemDesktop> g_slot;
 
 }  // namespace
 
-DesktopServices& Desktop() { return g_installed ? *g_installed : g_system; }
+DesktopServices& Desktop() { return g_slot.Get(); }
 
-DesktopServices* SetDesktopServices(DesktopServices* services) {
-    DesktopServices* previous = g_installed;
-    g_installed = services;
-    return previous;
-}
+DesktopServices* SetDesktopServices(DesktopServices* services) { return g_slot.Install(services); }

@@ -1,5 +1,7 @@
 #include "platform/DocumentViewer.h"
 
+#include "app/ServiceSlot.h"
+
 namespace {
 
 class NoViewer : public DocumentViewer {
@@ -7,15 +9,10 @@ public:
     bool ShowDocument(const std::string&) override { return false; }
 };
 
-NoViewer g_none;
-DocumentViewer* g_viewer = nullptr;
+ServiceSlot<DocumentViewer, NoViewer> g_slot;
 
 }  // namespace
 
-DocumentViewer& Viewer() { return g_viewer ? *g_viewer : g_none; }
+DocumentViewer& Viewer() { return g_slot.Get(); }
 
-DocumentViewer* SetDocumentViewer(DocumentViewer* viewer) {
-    DocumentViewer* previous = g_viewer;
-    g_viewer = viewer;
-    return previous;
-}
+DocumentViewer* SetDocumentViewer(DocumentViewer* viewer) { return g_slot.Install(viewer); }
