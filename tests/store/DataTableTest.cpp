@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/AppError.h"
 #include "store/DataTable.h"
 #include "store/Schema.h"
@@ -286,4 +288,37 @@ TEST_F(DataTableTest, SettingAFieldOutsideEditIsRefusedAndUnknownFieldsAreNamed)
     } catch (const AppError& e) {
         EXPECT_STREQ(e.what(), "Cannot find field \"name\" in collection of type Fields");
     }
+}
+
+TEST_F(DataTableTest, AReadOnlyDatabaseFailsTheApplyByNameAndKeepsEveryChange) {
+    // An immutable file is read-only even for root; skip where the file system has no such flag.
+    struct Immutable {
+        explicit Immutable(std::string path) : path(std::move(path)) {
+            made = std::system(("chattr +i '" + this->path + "' 2>/dev/null").c_str()) == 0;
+        }
+        ~Immutable() { Release(); }
+        void Release() {
+            if (made) std::system(("chattr -i '" + path + "'").c_str());
+            made = false;
+        }
+        std::string path;
+        bool made;
+    } immutable(DatabasePath());
+    if (!immutable.made) GTEST_SKIP() << "no immutable files here";
+    DataTable units(schema, "units");
+    units.SetFields(UnitTableFields());
+    units.Open();
+    units.Append();
+    units.FieldByName("unitname").SetAsString("米");
+    try {
+        units.ApplyUpdates();
+        ADD_FAILURE() << "wrote to a read-only file";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(DatabasePath()), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(units.PendingChangeCount(), 1);
+    immutable.Release();
+    units.ApplyUpdates();
+    EXPECT_EQ(Query("SELECT count(*) FROM units WHERE unitname='米'"), "1");
 }
