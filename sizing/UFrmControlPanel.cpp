@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -53,9 +55,15 @@ auto Guarded(Handler handler) {
     return [handler] { RunShowingErrors(handler); };
 }
 
-QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& caption, int left,
-                       int top, int width, int height) {
+// A group box drawn as the classic desktop draws one: the caption on the frame's top line,
+// so that the controls at their places below the caption keep clear of the frame.
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                       int width, int height) {
     auto* group = new QGroupBox(caption, parent);
+    group->setStyleSheet(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 7px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 7px; padding: 0 2px; }");
     group->setObjectName(name);
     group->setGeometry(left, top, width, height);
     return group;
@@ -113,8 +121,8 @@ QStringList NumberItems(int from, int to) {
     return items;
 }
 
-QRadioButton* NewRadio(QWidget* parent, const char* name, const QString& caption, int left,
-                       int top, int width, bool checked) {
+QRadioButton* NewRadio(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                       int width, bool checked) {
     auto* radio = Place(new QRadioButton(caption, parent), name, left, top, width, 17);
     radio->setChecked(checked);
     return radio;
@@ -213,8 +221,7 @@ void TFrmControlPanel::BuildBatteryGroup() {
     LabelBefore("工作电压：", cbWorkV);
     LabelAfter(cbWorkV, "V");
     edVDeep = Place(new QLineEdit("70", GroupBox3), "edVDeep", 235, 18, 63);
-    edVDeep->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("[0-9]+"), edVDeep));
+    edVDeep->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]+"), edVDeep));
     LabelBefore("放电深度：", edVDeep);
     LabelAfter(edVDeep, "%");
     cbRainDays = NewFreeTextCombo(GroupBox3, "cbRainDays", 409, 18, 65, NumberItems(1, 18));
@@ -224,8 +231,8 @@ void TFrmControlPanel::BuildBatteryGroup() {
 
     connect(cbRainDays, &QComboBox::editTextChanged, this,
             Guarded([this] { cbRainDaysPropertiesChange(); }));
-    connect(cbRainDays->lineEdit(), &QLineEdit::editingFinished, this,
-            Guarded([this] { RainDaysEditingFinished(); }));
+    // Leaving the box or pressing Enter there ends the typing (see eventFilter).
+    cbRainDays->installEventFilter(this);
 }
 
 void TFrmControlPanel::BuildMethodGroup() {
@@ -276,9 +283,9 @@ void TFrmControlPanel::BuildCityTree() {
     dsCity = new DataSource("dsCity", this);
     if (DMSuntime) {
         dsCity->SetDataSet(&DMSuntime->dtMaster);
-        DataTreeModel* model = dsCity->BindTree(
-            cityTreeList, {{"city", "城市", 105}, {"avgtime", "日照系数", 121}}, "location_id",
-            "parent_id", -1);
+        DataTreeModel* model =
+            dsCity->BindTree(cityTreeList, {{"city", "城市", 105}, {"avgtime", "日照系数", 121}},
+                             "location_id", "parent_id", -1);
         model->SetReadOnly(true);
     }
     connect(cityTreeList, &QTreeView::clicked, this, [this](const QModelIndex& index) {
@@ -341,6 +348,23 @@ void TFrmControlPanel::cbRainDaysPropertiesChange() {
         throw;
     }
     if (proposal) cbChDays->setEditText(QString::number(*proposal));
+}
+
+bool TFrmControlPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cbRainDays) {
+        const auto reason = event->type() == QEvent::FocusOut
+                                ? static_cast<QFocusEvent*>(event)->reason()
+                                : Qt::OtherFocusReason;
+        // The focus leaves for another control; not for a message box or another window, nor
+        // for the box's own list, after which the user goes on typing.
+        const bool left = event->type() == QEvent::FocusOut &&
+                          reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        const bool enter = event->type() == QEvent::KeyPress &&
+                           (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+        if (left || enter) RunShowingErrors([this] { RainDaysEditingFinished(); });
+    }
+    return TFrmNoCloseBase::eventFilter(watched, event);
 }
 
 void TFrmControlPanel::RainDaysEditingFinished() {

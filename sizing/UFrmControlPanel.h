@@ -80,6 +80,9 @@ public:
     DataSource* dsCity;
     GlobalHotKey* HotKey = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildLoadGroup();
     void BuildSunGroup();
@@ -92,6 +95,7 @@ private:
     void WriteFormulaTexts();
     // The coefficient editor of the checked option; none when neither is checked.
     SpinEdit* CheckedSunRateEditor() const;
+    // The end of typing in the rainy-days box: a text that is still no integer is reported.
     void RainDaysEditingFinished();
 
     // A rainy-days text being typed that is no integer yet: its conversion error is reported

@@ -2,6 +2,7 @@
 // recharge-days proposal, the city pick, the export and what closing does.
 #include <QAction>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 
 #include "app/UDMMain.h"
 #include "platform/GlobalHotKey.h"
+#include "platform/QtBusyCursor.h"
+#include "platform/QtDocumentViewer.h"
 #include "shell/DataTreeModel.h"
 #include "shell/ShellTestSupport.h"
 #include "sizing/PopupEdit.h"
@@ -187,7 +190,8 @@ private slots:
     void freshPanelShowsItsDefaults() {
         QCOMPARE(m_panel->windowTitle(), QString("太阳能电池组件和蓄电池选取快速计算面板"));
         QCOMPARE(m_panel->size(), QSize(689, 535));
-        const QStringList captions{"负载参数", "日照参数", "太阳辐照参数", "蓄电池参数", "计算方法"};
+        const QStringList captions{"负载参数", "日照参数", "太阳辐照参数", "蓄电池参数",
+                                   "计算方法"};
         for (int i : {1, 2, 5, 3, 4})
             QVERIFY(captions.contains(
                 Find<QGroupBox>(qPrintable(QString("GroupBox%1").arg(i)))->title()));
@@ -230,7 +234,8 @@ private slots:
 
         QCOMPARE(m_panel->clFomulaText->text(),
                  QString("每日总耗电瓦时 = 总负载功率 * 平均每天工作时间"));
-        QCOMPARE(m_panel->clFomulaText1->text(), QString("每日负载耗电量 = 每日总耗电瓦时 / 工作电压"));
+        QCOMPARE(m_panel->clFomulaText1->text(),
+                 QString("每日负载耗电量 = 每日总耗电瓦时 / 工作电压"));
         QCOMPARE(m_panel->clFomulaText2->text(),
                  QString("需求电池板功率 = 100 * 每日总耗电瓦时 * 持续连阴天数 / 放电深度 / "
                          "蓄电池需充电天数 / 日照系数 / 平均辐射量"));
@@ -272,6 +277,65 @@ private slots:
         QCOMPARE(m_panel->dxBarButton1->toolTip(), QString("计算(F2)"));
         QCOMPARE(m_panel->exportItem->toolTip(), QString("导出到价格核算"));
         QCOMPARE(m_panel->Atnexport->text(), QString("导出到价格核算"));
+    }
+
+    // --- typing into the entries --------------------------------------------------------
+
+    void typedEntries_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");  // after leaving the field
+        QTest::newRow("custom coefficient above 24") << "edSunRate2"
+                                                     << "30"
+                                                     << "24";
+        QTest::newRow("custom coefficient below 0.5") << "edSunRate2"
+                                                      << "0.1"
+                                                      << "0.5";
+        QTest::newRow("custom coefficient inside") << "edSunRate2"
+                                                   << "4.5"
+                                                   << "4.5";
+        QTest::newRow("letters are refused") << "edWP"
+                                             << "4a0b"
+                                             << "40";
+        QTest::newRow("no limits") << "edWP"
+                                   << "-1e3"
+                                   << "-1e3";
+        QTest::newRow("depth: digits only") << "edVDeep"
+                                            << "-7.5x"
+                                            << "75";
+    }
+
+    void typedEntries() {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        auto* field = Find<QWidget>(qPrintable(name));
+        auto* edit = field->findChild<QLineEdit*>();
+        if (!edit) edit = qobject_cast<QLineEdit*>(field);
+        field->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        m_panel->edRadiance->setFocus();
+        QCOMPARE(edit->text(), shown);
+        QVERIFY(m_boxes->Shown().empty());
+    }
+
+    void arrowsStepWithinTheLimits() {
+        SpinEdit* rate = m_panel->edSunRate2;
+        rate->setText("23.5");
+        rate->stepBy(1);
+        QCOMPARE(rate->text(), QString("24"));
+        rate->stepBy(1);
+        QCOMPARE(rate->text(), QString("24"));
+        rate->setText("");  // no value: the steps start at 0
+        m_panel->edWP->setText("");
+        m_panel->edWP->setFocus();
+        QTest::keyClick(m_panel->edWP, Qt::Key_Up);
+        QCOMPARE(m_panel->edWP->text(), QString("1"));
+        // The read-only editors do not step.
+        m_panel->edSunRate1->setFocus();
+        QTest::keyClick(m_panel->edSunRate1, Qt::Key_Up);
+        QCOMPARE(m_panel->edSunRate1->text(), QString());
     }
 
     // --- the calculation -----------------------------------------------------------------
@@ -342,7 +406,11 @@ private slots:
         TypeInto(m_panel->cbRainDays, "");
         QCOMPARE(m_panel->cbRainDays->currentText(), QString());
         QVERIFY(m_boxes->Shown().empty());  // nothing while the box is being typed in
-        QTest::keyClick(m_panel->cbRainDays->lineEdit(), Qt::Key_Return);
+        // Nor when a message box or another window takes the focus for a moment.
+        QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(m_panel->cbRainDays, &deactivated);
+        QVERIFY(m_boxes->Shown().empty());
+        QTest::keyClick(m_panel->cbRainDays, Qt::Key_Return);
         QCOMPARE(m_boxes->Shown().size(), 1u);
         QCOMPARE(m_boxes->Shown()[0].caption, std::string("提示"));
         QCOMPARE(m_boxes->Shown()[0].text, std::string("'' is not a valid integer value"));
@@ -502,6 +570,11 @@ private slots:
         QVERIFY(busy != log.end() && restore != log.end() && busy < restore);
         QCOMPARE(log.back(), std::string("release Excel.Application"));
         QCOMPARE(Results()[1], QString(custom ? "91.4" : "118.4"));
+    }
+
+    void theApplicationShowsTheBusyCursorAndTheSavedWorkbook() {
+        QVERIFY(dynamic_cast<QtBusyCursor*>(&AppBusyCursor()));
+        QVERIFY(dynamic_cast<QtDocumentViewer*>(&Viewer()));
     }
 
     void exportTemplateFailureRestoresTheCursor() {
