@@ -32,4 +32,8 @@ win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Solvane - ' | head
 xdotool windowmove "$win" 0 0 windowsize "$win" 1280 800
 xdotool windowfocus "$win"
 sleep 2
+# The panel opens with the load power focused: on to the coefficient options, choose the
+# custom coefficient and calculate with F2, so that the picture shows results.
+xdotool key --delay 100 Tab Tab Down F2
+sleep 1
 import -window root "$out"

@@ -16,7 +16,10 @@ public:
 }  // namespace
 
 SolvaneApplication::SolvaneApplication(int& argc, char** argv)
-    : QApplication(argc, argv), m_previousMessageBoxes(SetMessageBoxService(&m_messageBoxes)) {
+    : QApplication(argc, argv),
+      m_previousMessageBoxes(SetMessageBoxService(&m_messageBoxes)),
+      m_previousBusyCursor(SetBusyCursor(&m_busyCursor)),
+      m_previousDocumentViewer(SetDocumentViewer(&m_documentViewer)) {
     setApplicationName("Solvane");
     setApplicationDisplayName(kTitle);
     setWindowIcon(MainWindowImage(kWindowImage));
@@ -24,6 +27,8 @@ SolvaneApplication::SolvaneApplication(int& argc, char** argv)
 
 SolvaneApplication::~SolvaneApplication() {
     ShutDown();
+    SetDocumentViewer(m_previousDocumentViewer);
+    SetBusyCursor(m_previousBusyCursor);
     SetMessageBoxService(m_previousMessageBoxes);
 }
 

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <string>
 
+#include "platform/QtBusyCursor.h"
+#include "platform/QtDocumentViewer.h"
 #include "shell/QtMessageBoxService.h"
 
-// The application object: title and help file, the message-box service, the default error
-// handler, and the owner of the main data module (DMMain) and the main window (FrmMain).
+// The application object: title and help file, the message-box service, the busy cursor and
+// the document viewer of the spreadsheet exports, the default error handler, and the owner of
+// the main data module (DMMain) and the main window (FrmMain).
 class SolvaneApplication : public QApplication {
     Q_OBJECT
 
@@ -36,4 +39,8 @@ public:
 private:
     QtMessageBoxService m_messageBoxes;
     MessageBoxService* m_previousMessageBoxes;
+    QtBusyCursor m_busyCursor;
+    BusyCursor* m_previousBusyCursor;
+    QtDocumentViewer m_documentViewer;
+    DocumentViewer* m_previousDocumentViewer;
 };

@@ -2,14 +2,103 @@
 
 #include "shell/UFrmNoCloseBase.h"
 
+class DataSource;
+class GlobalHotKey;
+class PopupEdit;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QRadioButton;
+class QTreeView;
+class SpinEdit;
+
 // The quick calculation panel: a tool window of the main window, at most one, opened when the
-// main window is activated and from the menu.
+// main window is activated and from the menu. The user enters load, sunshine, radiation and
+// battery parameters, picks a city for its sunshine coefficient, and runs the sizing with the
+// button "计算(F2)" or F2; "导出到价格核算" hands the panel power and the coefficient to the
+// price-accounting workbook. It edits no rows of the tables it shows.
 class TFrmControlPanel : public TFrmNoCloseBase {
     Q_OBJECT
 
 public:
     explicit TFrmControlPanel(QWidget* owner = nullptr);
+    ~TFrmControlPanel() override;
 
-    // Its own creation only: centred over the main window, without the family creation rule.
+    // Its own creation only, without the family creation rule: the proposals of the combo
+    // boxes, the F2 hot key, the formula texts; then the window is centred over the main window.
     void FormCreate() override;
+
+    // Reads the entries, refuses a zero coefficient with a message (false, no result touched)
+    // and writes the three results in turn; a failing conversion or division part-way leaves
+    // the results written before it and passes the error on.
+    bool Calculate();
+
+    // The handlers. Each fails with the error of what it runs; behind the panel's controls an
+    // error is shown by the default error handler.
+    void dxBarButton1Click();
+    void cbRainDaysPropertiesChange();
+    void cityTreeListClick(const QModelIndex& index);
+    void crFomula1Click();
+    void AtnexportExecute();
+
+    QGroupBox* GroupBox1;
+    SpinEdit* edWP;
+    SpinEdit* edWorkTime;
+
+    QGroupBox* GroupBox2;
+    QRadioButton* crRate1;
+    PopupEdit* cbCity;
+    SpinEdit* edSunRate1;
+    SpinEdit* edLongitude;
+    SpinEdit* edLatitude;
+    QRadioButton* crRate2;
+    SpinEdit* edSunRate2;
+
+    QGroupBox* GroupBox5;
+    SpinEdit* edRadiance;
+
+    QGroupBox* GroupBox3;
+    QComboBox* cbWorkV;
+    QLineEdit* edVDeep;
+    QComboBox* cbRainDays;
+    QComboBox* cbChDays;
+
+    QGroupBox* GroupBox4;
+    QRadioButton* crFomula1;
+    QLabel* clFomulaText;
+    QLabel* clFomulaText1;
+    QLabel* clFomulaText2;
+    QLabel* clFomulaText3;
+
+    QLineEdit* edTotalAH;
+    QLineEdit* edPanelWP;
+    QLineEdit* edUnitAH;
+
+    QTreeView* cityTreeList;
+    DataSource* dsCity;
+    GlobalHotKey* HotKey = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildLoadGroup();
+    void BuildSunGroup();
+    void BuildRadiationGroup();
+    void BuildBatteryGroup();
+    void BuildMethodGroup();
+    void BuildResults();
+    void BuildCityTree();
+    void BuildToolBar();
+    void WriteFormulaTexts();
+    // The coefficient editor of the checked option; none when neither is checked.
+    SpinEdit* CheckedSunRateEditor() const;
+    // The end of typing in the rainy-days box: a text that is still no integer is reported.
+    void RainDaysEditingFinished();
+
+    // A rainy-days text being typed that is no integer yet: its conversion error is reported
+    // when the user leaves the box, not at every keystroke.
+    bool m_rainDaysUnreported = false;
 };

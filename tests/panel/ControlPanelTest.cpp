@@ -1,0 +1,609 @@
+// The quick calculation panel: its controls, the calculation behind its button and F2, the
+// recharge-days proposal, the city pick, the export and what closing does.
+#include <QAction>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QTreeView>
+#include <algorithm>
+#include <memory>
+
+#include "app/UDMMain.h"
+#include "platform/GlobalHotKey.h"
+#include "platform/QtBusyCursor.h"
+#include "platform/QtDocumentViewer.h"
+#include "shell/DataTreeModel.h"
+#include "shell/ShellTestSupport.h"
+#include "sizing/PopupEdit.h"
+#include "sizing/SpinEdit.h"
+#include "sizing/UFrmControlPanel.h"
+#include "store/UDMSuntime.h"
+#include "support/RecordingAutomation.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestInstallation.h"
+
+class ControlPanelTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestInstallation> m_installation;
+    std::unique_ptr<TDMMain> m_module;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    std::unique_ptr<QMdiArea> m_area;
+    TFrmControlPanel* m_panel = nullptr;
+
+    template <class T>
+    T* Find(const char* name) const {
+        T* control = m_panel->findChild<T*>(name);
+        if (!control) qFatal("no control %s", name);
+        return control;
+    }
+
+    QStringList Results() const {
+        return {m_panel->edTotalAH->text(), m_panel->edPanelWP->text(), m_panel->edUnitAH->text()};
+    }
+
+    // The panel's calculate button, clicked on the tool bar.
+    void ClickCalculate() const {
+        QWidget* button = m_panel->barMain->widgetForAction(m_panel->dxBarButton1);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void UseCustomCoefficient(const QString& text) const {
+        m_panel->crRate2->setChecked(true);
+        m_panel->edSunRate2->setText(text);
+    }
+
+    // Types into a free-text combo box as the user does, replacing its text.
+    static void TypeInto(QComboBox* combo, const QString& text) {
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(combo->lineEdit(), text);
+    }
+
+    QModelIndex CityIndex(const QString& province, const QString& city) const {
+        const QAbstractItemModel* model = m_panel->cityTreeList->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex top = model->index(row, 0);
+            if (top.data().toString() != province) continue;
+            if (city.isEmpty()) return top;
+            for (int child = 0; child < model->rowCount(top); ++child)
+                if (model->index(child, 0, top).data().toString() == city)
+                    return model->index(child, 0, top);
+        }
+        return {};
+    }
+
+    // Opens the city drop-down and clicks the city's row, as the user picks a city.
+    void PickCity(const QString& province, const QString& city) const {
+        QTest::mouseClick(m_panel->cbCity, Qt::LeftButton);
+        QVERIFY(m_panel->cbCity->DroppedDown());
+        QTreeView* tree = m_panel->cityTreeList;
+        QVERIFY(tree->isVisible());
+        const QModelIndex index = CityIndex(province, city);
+        QVERIFY(index.isValid());
+        tree->expand(index.parent());
+        tree->scrollTo(index);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+    }
+
+    // "Cells(r, c) = text" for each cell written, in order.
+    static QStringList CellsWritten(const RecordingAutomation& excel) {
+        QStringList cells;
+        QString cell;
+        for (const std::string& entry : excel.Log()) {
+            const QString line = QString::fromStdString(entry);
+            if (line.startsWith("get Cells")) cell = line.mid(4);
+            if (line.startsWith("set Value ")) cells << cell + " = " + line.mid(10);
+        }
+        return cells;
+    }
+
+private slots:
+    void init() {
+        m_installation = std::make_unique<TestInstallation>();
+        m_module = std::make_unique<TDMMain>(m_installation->Folder());
+        DMMain = m_module.get();
+        m_module->OpenConnection();
+        m_module->OpenReferenceModules();
+        m_boxes = std::make_unique<ScriptedMessageBoxes>();
+        m_area = std::make_unique<QMdiArea>();
+        m_area->resize(1000, 700);
+        m_area->show();
+        QApplication::setActiveWindow(m_area.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_area.get()));
+        m_panel = CreateForm<TFrmControlPanel>(m_area.get());
+    }
+
+    void cleanup() {
+        m_area.reset();  // the panel with it
+        RunDeferredDeletes();
+        m_boxes.reset();
+        DMMain = nullptr;
+        m_module.reset();
+        m_installation.reset();
+    }
+
+    // --- the fresh panel -----------------------------------------------------------------
+
+    void layout_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        const auto row = [](const char* name, int left, int top, int width, int height) {
+            QTest::newRow(name) << name << QRect(left, top, width, height);
+        };
+        row("GroupBox1", 8, 35, 672, 51);
+        row("GroupBox2", 8, 92, 672, 75);
+        row("GroupBox5", 8, 173, 672, 51);
+        row("GroupBox3", 8, 232, 672, 51);
+        row("GroupBox4", 8, 293, 672, 136);
+        row("edWP", 82, 17, 82, 21);
+        row("edWorkTime", 313, 17, 82, 21);
+        row("crRate1", 10, 20, 66, 17);
+        row("cbCity", 149, 18, 91, 21);
+        row("edSunRate1", 310, 18, 79, 21);
+        row("edLongitude", 437, 18, 79, 21);
+        row("edLatitude", 566, 18, 79, 21);
+        row("crRate2", 10, 47, 66, 17);
+        row("edSunRate2", 93, 45, 79, 21);
+        row("edRadiance", 82, 18, 82, 21);
+        row("cbWorkV", 71, 18, 73, 21);
+        row("edVDeep", 235, 18, 63, 21);
+        row("cbRainDays", 409, 18, 65, 21);
+        row("cbChDays", 595, 18, 65, 21);
+        row("crFomula1", 10, 20, 113, 17);
+        row("clFomulaText", 10, 47, 650, 17);
+        row("clFomulaText1", 10, 68, 650, 17);
+        row("clFomulaText2", 10, 91, 650, 17);
+        row("clFomulaText3", 10, 112, 650, 17);
+        row("edTotalAH", 139, 442, 108, 21);
+        row("edPanelWP", 139, 469, 108, 21);
+        row("edUnitAH", 139, 496, 108, 21);
+    }
+
+    void layout() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        const auto* control = Find<QWidget>(name.toUtf8().constData());
+        QCOMPARE(control->geometry(), geometry);
+        // Every label sits inside its parent and clear of every other control there.
+        for (const QLabel* label : control->parentWidget()->findChildren<QLabel*>(
+                 QString(), Qt::FindDirectChildrenOnly)) {
+            QVERIFY(control->parentWidget()->rect().contains(label->geometry()));
+            if (label != control)
+                QVERIFY2(!label->geometry().intersects(control->geometry()),
+                         qPrintable(label->text()));
+        }
+    }
+
+    void freshPanelShowsItsDefaults() {
+        QCOMPARE(m_panel->windowTitle(), QString("太阳能电池组件和蓄电池选取快速计算面板"));
+        QCOMPARE(m_panel->size(), QSize(689, 535));
+        const QStringList captions{"负载参数", "日照参数", "太阳辐照参数", "蓄电池参数",
+                                   "计算方法"};
+        for (int i : {1, 2, 5, 3, 4})
+            QVERIFY(captions.contains(
+                Find<QGroupBox>(qPrintable(QString("GroupBox%1").arg(i)))->title()));
+
+        QCOMPARE(m_panel->edWP->text(), QString("30"));
+        QCOMPARE(m_panel->edWorkTime->text(), QString("8"));
+        QCOMPARE(m_panel->edRadiance->text(), QString("1"));
+        QCOMPARE(m_panel->edSunRate2->text(), QString("5"));
+        QCOMPARE(m_panel->edSunRate2->Minimum(), std::optional<double>(0.5));
+        QCOMPARE(m_panel->edSunRate2->Maximum(), std::optional<double>(24));
+        for (SpinEdit* empty : {m_panel->edSunRate1, m_panel->edLongitude, m_panel->edLatitude}) {
+            QCOMPARE(empty->text(), QString());
+            QCOMPARE(empty->value(), 0.0);
+            QVERIFY(empty->isReadOnly());
+        }
+        QCOMPARE(m_panel->cbCity->text(), QString());
+        QVERIFY(m_panel->cbCity->isReadOnly());
+        QVERIFY(m_panel->crRate1->isChecked());
+        QVERIFY(!m_panel->crRate2->isChecked());
+        QVERIFY(m_panel->crFomula1->isChecked());
+
+        const auto items = [](QComboBox* combo) {
+            QStringList texts;
+            for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+            return texts;
+        };
+        QCOMPARE(items(m_panel->cbWorkV),
+                 (QStringList{"2", "6", "12", "24", "30", "36", "48", "96"}));
+        QCOMPARE(m_panel->cbWorkV->currentIndex(), 3);
+        QCOMPARE(m_panel->cbWorkV->currentText(), QString("24"));
+        QStringList oneTo18;
+        for (int n = 1; n <= 18; ++n) oneTo18 << QString::number(n);
+        QCOMPARE(items(m_panel->cbRainDays), oneTo18);
+        QCOMPARE(items(m_panel->cbChDays), oneTo18);
+        QCOMPARE(m_panel->cbRainDays->currentText(), QString("4"));
+        QCOMPARE(m_panel->cbChDays->currentText(), QString("3"));  // proposed for 4 rainy days
+        for (QComboBox* combo : {m_panel->cbWorkV, m_panel->cbRainDays, m_panel->cbChDays})
+            QVERIFY(combo->isEditable());
+        QCOMPARE(m_panel->edVDeep->text(), QString("70"));
+
+        QCOMPARE(m_panel->clFomulaText->text(),
+                 QString("每日总耗电瓦时 = 总负载功率 * 平均每天工作时间"));
+        QCOMPARE(m_panel->clFomulaText1->text(),
+                 QString("每日负载耗电量 = 每日总耗电瓦时 / 工作电压"));
+        QCOMPARE(m_panel->clFomulaText2->text(),
+                 QString("需求电池板功率 = 100 * 每日总耗电瓦时 * 持续连阴天数 / 放电深度 / "
+                         "蓄电池需充电天数 / 日照系数 / 平均辐射量"));
+        QCOMPARE(m_panel->clFomulaText3->text(),
+                 QString("需求蓄电池容量 = 100 * 每日总耗电瓦时 * (持续连阴天数 + 1) / 放电深度 / "
+                         "工作电压"));
+
+        QCOMPARE(Results(), (QStringList{"", "", ""}));
+        for (QLineEdit* result : {m_panel->edTotalAH, m_panel->edPanelWP, m_panel->edUnitAH}) {
+            QVERIFY(result->isReadOnly());
+            QCOMPARE(result->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+            QVERIFY(result->palette().color(QPalette::Base).lightness() > 200);
+        }
+
+        // The city tree is only the drop-down: hidden, its size and columns as designed.
+        QTreeView* tree = m_panel->cityTreeList;
+        QVERIFY(!tree->isVisible());
+        QVERIFY(!m_panel->cbCity->DroppedDown());
+        QCOMPARE(tree->size(), QSize(263, 151));
+        QCOMPARE(tree->model()->headerData(0, Qt::Horizontal).toString(), QString("城市"));
+        QCOMPARE(tree->model()->headerData(1, Qt::Horizontal).toString(), QString("日照系数"));
+        QCOMPARE(tree->columnWidth(0), 105);
+        QCOMPARE(tree->columnWidth(1), 121);
+        QVERIFY(!(tree->model()->flags(CityIndex("北京市", "北京市")) & Qt::ItemIsEditable));
+        QVERIFY(m_boxes->Shown().empty());
+    }
+
+    void toolBarShowsCalculateExportAndClose() {
+        QToolBar* bar = Find<QToolBar>("main");
+        QStringList all;
+        QStringList shown;
+        for (QAction* item : bar->actions()) {
+            all << item->objectName();
+            if (item->isVisible()) shown << item->text();
+        }
+        QCOMPARE(all, (QStringList{"newreport", "dxBarButton1", "SaveReport", "Cancle",
+                                   "deletereport", "export", "menuExit"}));
+        QCOMPARE(shown, (QStringList{"计算(F2)", "导出到价格核算", "关闭"}));
+        QCOMPARE(m_panel->dxBarButton1->toolTip(), QString("计算(F2)"));
+        QCOMPARE(m_panel->exportItem->toolTip(), QString("导出到价格核算"));
+        QCOMPARE(m_panel->Atnexport->text(), QString("导出到价格核算"));
+    }
+
+    // --- typing into the entries --------------------------------------------------------
+
+    void typedEntries_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");  // after leaving the field
+        QTest::newRow("custom coefficient above 24") << "edSunRate2"
+                                                     << "30"
+                                                     << "24";
+        QTest::newRow("custom coefficient below 0.5") << "edSunRate2"
+                                                      << "0.1"
+                                                      << "0.5";
+        QTest::newRow("custom coefficient inside") << "edSunRate2"
+                                                   << "4.5"
+                                                   << "4.5";
+        QTest::newRow("letters are refused") << "edWP"
+                                             << "4a0b"
+                                             << "40";
+        QTest::newRow("no limits") << "edWP"
+                                   << "-1e3"
+                                   << "-1e3";
+        QTest::newRow("depth: digits only") << "edVDeep"
+                                            << "-7.5x"
+                                            << "75";
+    }
+
+    void typedEntries() {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        auto* field = Find<QWidget>(qPrintable(name));
+        auto* edit = field->findChild<QLineEdit*>();
+        if (!edit) edit = qobject_cast<QLineEdit*>(field);
+        field->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        m_panel->edRadiance->setFocus();
+        QCOMPARE(edit->text(), shown);
+        QVERIFY(m_boxes->Shown().empty());
+    }
+
+    void arrowsStepWithinTheLimits() {
+        SpinEdit* rate = m_panel->edSunRate2;
+        rate->setText("23.5");
+        rate->stepBy(1);
+        QCOMPARE(rate->text(), QString("24"));
+        rate->stepBy(1);
+        QCOMPARE(rate->text(), QString("24"));
+        rate->setText("");  // no value: the steps start at 0
+        m_panel->edWP->setText("");
+        m_panel->edWP->setFocus();
+        QTest::keyClick(m_panel->edWP, Qt::Key_Up);
+        QCOMPARE(m_panel->edWP->text(), QString("1"));
+        // The read-only editors do not step.
+        m_panel->edSunRate1->setFocus();
+        QTest::keyClick(m_panel->edSunRate1, Qt::Key_Up);
+        QCOMPARE(m_panel->edSunRate1->text(), QString());
+    }
+
+    // --- the calculation -----------------------------------------------------------------
+
+    void calculation_data() {
+        QTest::addColumn<QString>("load");
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<QStringList>("results");
+        QTest::newRow("defaults") << "30"
+                                  << "8" << QStringList{"10.0", "91.4", "71.4"};
+        // 10.25 AH: the tie rounds away from zero.
+        QTest::newRow("41 W, 6 hours") << "41"
+                                       << "6" << QStringList{"10.3", "93.7", "73.2"};
+    }
+
+    void calculation() {
+        QFETCH(QString, load);
+        QFETCH(QString, hours);
+        QFETCH(QStringList, results);
+        UseCustomCoefficient("5");
+        m_panel->edWP->setText(load);
+        m_panel->edWorkTime->setText(hours);
+        ClickCalculate();
+        QCOMPARE(Results(), results);
+        QVERIFY(m_boxes->Shown().empty());
+    }
+
+    void rainyDaysProposeRechargeDaysAndAHandEnteredValueIsUsed() {
+        UseCustomCoefficient("5");
+        TypeInto(m_panel->cbRainDays, "5");
+        QCOMPARE(m_panel->cbChDays->currentText(), QString("4"));
+        TypeInto(m_panel->cbChDays, "2");
+        QCOMPARE(m_panel->cbRainDays->currentText(), QString("5"));
+        ClickCalculate();
+        // 100 * 240 * 5 / 70 / 2 / 5 / 1 and 100 * 240 * 6 / 70 / 24.
+        QCOMPARE(Results(), (QStringList{"10.0", "171.4", "85.7"}));
+    }
+
+    void proposal_data() {
+        QTest::addColumn<QString>("rainDays");
+        QTest::addColumn<QString>("chDays");
+        QTest::newRow("1") << "1"
+                           << "1";
+        QTest::newRow("10") << "10"
+                            << "7";
+        QTest::newRow("11") << "11"
+                            << "7";
+        QTest::newRow("18") << "18"
+                            << "12";
+        // Typing 19 passes through 1, which proposes; 19 itself has no proposal.
+        QTest::newRow("19") << "19"
+                            << "1";
+        QTest::newRow("0: no proposal") << "0"
+                                        << "3";
+        QTest::newRow("-3: no proposal, no message") << "-3"
+                                                     << "3";
+    }
+
+    void proposal() {
+        QFETCH(QString, rainDays);
+        QFETCH(QString, chDays);
+        TypeInto(m_panel->cbRainDays, rainDays);
+        QCOMPARE(m_panel->cbChDays->currentText(), chDays);
+        QVERIFY(m_boxes->Shown().empty());
+    }
+
+    void clearingTheRainyDaysReportsOnceWhenTheUserLeavesTheBox() {
+        TypeInto(m_panel->cbRainDays, "");
+        QCOMPARE(m_panel->cbRainDays->currentText(), QString());
+        QVERIFY(m_boxes->Shown().empty());  // nothing while the box is being typed in
+        // Nor when a message box or another window takes the focus for a moment.
+        QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(m_panel->cbRainDays, &deactivated);
+        QVERIFY(m_boxes->Shown().empty());
+        QTest::keyClick(m_panel->cbRainDays, Qt::Key_Return);
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(m_boxes->Shown()[0].caption, std::string("提示"));
+        QCOMPARE(m_boxes->Shown()[0].text, std::string("'' is not a valid integer value"));
+        QCOMPARE(m_panel->cbChDays->currentText(), QString("3"));
+        m_panel->edWP->setFocus();  // leaving the box does not say it again
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+
+        TypeInto(m_panel->cbRainDays, "6");  // typing a number again proposes
+        QCOMPARE(m_panel->cbChDays->currentText(), QString("4"));
+        m_panel->edWP->setFocus();
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+    }
+
+    void aRainyDaysTextSetByTheProgramIsConvertedAtOnce() {
+        m_panel->edWP->setFocus();
+        m_panel->cbRainDays->setEditText("x");
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(m_boxes->Shown()[0].text, std::string("'x' is not a valid integer value"));
+        QCOMPARE(m_panel->cbChDays->currentText(), QString("3"));
+    }
+
+    void zeroCoefficientIsRefusedWithoutTouchingResultsOrStartingTheExport() {
+        UseCustomCoefficient("5");
+        ClickCalculate();
+        const QStringList before = Results();
+        m_panel->crRate1->setChecked(true);  // the standard coefficient, no city picked
+        RecordingAutomation excel;
+        for (QAction* command : {m_panel->dxBarButton1, m_panel->exportItem}) {
+            m_boxes->Clear();
+            command->trigger();
+            QCOMPARE(m_boxes->Shown().size(), 1u);
+            const MessageRequest& shown = m_boxes->Shown()[0];
+            QCOMPARE(shown.caption, std::string("提示"));
+            QCOMPARE(shown.text, std::string("日照系数不能为0。"));
+            QCOMPARE(shown.buttons, MsgButtons::Ok);
+            QCOMPARE(shown.icon, MsgIcon::None);
+            QCOMPARE(Results(), before);
+        }
+        QVERIFY(excel.Log().empty());
+    }
+
+    void emptiedRadiationWritesTheFirstResultThenReportsTheConversion() {
+        UseCustomCoefficient("5");
+        ClickCalculate();
+        m_panel->edWP->setText("41");
+        m_panel->edWorkTime->setText("6");
+        m_panel->edRadiance->setText("");
+        ClickCalculate();
+        QCOMPARE(Results(), (QStringList{"10.3", "91.4", "71.4"}));
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(m_boxes->Shown()[0].caption, std::string("提示"));
+        QCOMPARE(m_boxes->Shown()[0].text, std::string("'' is not a valid floating point value"));
+    }
+
+    void zeroDepthWritesTheFirstResultThenReportsTheDivision() {
+        UseCustomCoefficient("5");
+        m_panel->edVDeep->setText("0");
+        ClickCalculate();
+        QCOMPARE(Results(), (QStringList{"10.0", "", ""}));
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+    }
+
+    // --- the city pick -------------------------------------------------------------------
+
+    void pickingACityCopiesNameCoefficientAndCoordinates() {
+        PickCity("北京市", "北京市");
+        QCOMPARE(m_panel->cbCity->text(), QString("北京市"));
+        QCOMPARE(m_panel->edSunRate1->text(), QString("3.86"));
+        QCOMPARE(m_panel->edLongitude->text(), QString("116.4053"));
+        QCOMPARE(m_panel->edLatitude->text(), QString("39.9050"));
+        QVERIFY(!m_panel->cbCity->DroppedDown());
+        QVERIFY(!m_panel->cityTreeList->isVisible());
+        // The panel shares the current rows with every other user of the module.
+        QCOMPARE(DMSuntime->dtMaster.FieldByName("location_id").AsInteger(), 101);
+        QCOMPARE(DMSuntime->dtLocations.FieldByName("location_id").AsInteger(), 101);
+        QVERIFY(m_boxes->Shown().empty());
+
+        // The standard coefficient now counts: 100 * 240 * 4 / 70 / 3 / 3.86 / 1.
+        ClickCalculate();
+        QCOMPARE(Results(), (QStringList{"10.0", "118.4", "71.4"}));
+        // The custom option wins over the picked city.
+        UseCustomCoefficient("5");
+        ClickCalculate();
+        QCOMPARE(Results(), (QStringList{"10.0", "91.4", "71.4"}));
+    }
+
+    void aCityWithoutCoordinatesKeepsThePreviousOnes() {
+        PickCity("北京市", "北京市");
+        // 天津市 loses its row in the locations table (in memory only).
+        DataTable& locations = DMSuntime->dtLocations;
+        QVERIFY(locations.FindKey({FieldValue(201)}));
+        locations.Delete();
+        PickCity("天津市", "天津市");
+        QCOMPARE(m_panel->cbCity->text(), QString("天津市"));
+        QCOMPARE(m_panel->edSunRate1->text(), QString("3.74"));
+        QCOMPARE(m_panel->edLongitude->text(), QString("116.4053"));
+        QCOMPARE(m_panel->edLatitude->text(), QString("39.9050"));
+        QVERIFY(!m_panel->cbCity->DroppedDown());
+    }
+
+    void aProvinceWithoutCoefficientEmptiesTheCoefficient() {
+        PickCity("北京市", "北京市");
+        PickCity("河北省", QString());
+        QCOMPARE(m_panel->cbCity->text(), QString("河北省"));
+        QCOMPARE(m_panel->edSunRate1->text(), QString());  // a null coefficient reads as empty
+        QCOMPARE(m_panel->edLongitude->text(), QString("114.5025"));
+        ClickCalculate();
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(m_boxes->Shown()[0].text, std::string("日照系数不能为0。"));
+    }
+
+    void aTreeClickWhileTheDropDownIsClosedDoesNothing() {
+        const QModelIndex beijing = CityIndex("北京市", "北京市");
+        emit m_panel->cityTreeList->clicked(beijing);
+        QCOMPARE(m_panel->cbCity->text(), QString());
+        QCOMPARE(m_panel->edSunRate1->text(), QString());
+    }
+
+    // --- F2, export, closing -------------------------------------------------------------
+
+    void f2RunsTheCalculation() {
+        UseCustomCoefficient("5");
+        QVERIFY(!m_panel->HotKey->IsSystemWide());  // offscreen: the application-wide shortcut
+        m_panel->edWP->setFocus();
+        QTest::keyClick(m_panel->edWP, Qt::Key_F2);
+        QCOMPARE(Results(), (QStringList{"10.0", "91.4", "71.4"}));
+        QCOMPARE(m_panel->edWP->text(), QString("30"));
+    }
+
+    void exportWritesPowerAndCoefficientIntoThePriceTemplate_data() {
+        QTest::addColumn<bool>("custom");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("custom coefficient")
+            << true << QStringList{"Cells(4, 2) = \"0.091\"", "Cells(9, 1) = \"5\""};
+        QTest::newRow("city coefficient")
+            << false << QStringList{"Cells(4, 2) = \"0.118\"", "Cells(9, 1) = \"3.86\""};
+    }
+
+    void exportWritesPowerAndCoefficientIntoThePriceTemplate() {
+        QFETCH(bool, custom);
+        QFETCH(QStringList, cells);
+        PickCity("北京市", "北京市");
+        if (custom) UseCustomCoefficient("5");
+        RecordingAutomation excel;
+        m_panel->exportItem->trigger();
+        QVERIFY(m_boxes->Shown().empty());
+        QCOMPARE(CellsWritten(excel), cells);
+        const std::vector<std::string>& log = excel.Log();
+        QCOMPARE(log.front(), std::string("create Excel.Application"));
+        QVERIFY(std::find(log.begin(), log.end(),
+                          "call Open(\"" + m_installation->Folder() +
+                              "data/danjiacount.xltx\", <omitted>, true, <omitted> x10, 0)") !=
+                log.end());
+        // The busy cursor is given back, and everything is released.
+        const auto busy = std::find(log.begin(), log.end(), "cursor busy");
+        const auto restore = std::find(log.begin(), log.end(), "cursor restore");
+        QVERIFY(busy != log.end() && restore != log.end() && busy < restore);
+        QCOMPARE(log.back(), std::string("release Excel.Application"));
+        QCOMPARE(Results()[1], QString(custom ? "91.4" : "118.4"));
+    }
+
+    void theApplicationShowsTheBusyCursorAndTheSavedWorkbook() {
+        QVERIFY(dynamic_cast<QtBusyCursor*>(&AppBusyCursor()));
+        QVERIFY(dynamic_cast<QtDocumentViewer*>(&Viewer()));
+    }
+
+    void exportTemplateFailureRestoresTheCursor() {
+        UseCustomCoefficient("5");
+        RecordingAutomation excel;
+        excel.FailAt("Open", "无法打开模板");
+        m_panel->exportItem->trigger();
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(m_boxes->Shown()[0].text, std::string("无法打开模板"));
+        QVERIFY(CellsWritten(excel).isEmpty());
+        QCOMPARE(std::count(excel.Log().begin(), excel.Log().end(), "cursor restore"), 1);
+    }
+
+    void closingMinimisesThePanelAndKeepsItsInputs() {
+        UseCustomCoefficient("6");
+        m_panel->edWP->setText("45");
+        ClickCalculate();
+        const QStringList results = Results();
+        QPointer<TFrmControlPanel> panel(m_panel);
+        m_panel->menuExit->trigger();  // the family's close button
+        RunDeferredDeletes();
+        QVERIFY(panel);
+        QVERIFY(m_panel->SubWindow()->isMinimized());
+        QCOMPARE(m_panel->edWP->text(), QString("45"));
+        QCOMPARE(m_panel->edSunRate2->text(), QString("6"));
+        QVERIFY(m_panel->crRate2->isChecked());
+        QCOMPARE(Results(), results);
+    }
+};
+
+SOLVANE_QTEST_MAIN(ControlPanelTest)
+#include "ControlPanelTest.moc"
