@@ -9,7 +9,7 @@ namespace {
 
 class SystemDesktop : public DesktopServices {
 public:
-    void OpenUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
+    bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
     void StartDetached(const QString& program, const QStringList& arguments) override {
         QProcess::startDetached(program, arguments);
     }

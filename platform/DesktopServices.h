@@ -10,8 +10,9 @@
 class DesktopServices {
 public:
     virtual ~DesktopServices() = default;
-    // Opens a web address or a document with the user's default program.
-    virtual void OpenUrl(const QUrl& url) = 0;
+    // Opens a web address or a document with the user's default program; answers whether a
+    // program was found for it (callers that need not know ignore the answer).
+    virtual bool OpenUrl(const QUrl& url) = 0;
     // Starts a program detached, with its arguments as a list (never through a shell).
     virtual void StartDetached(const QString& program, const QStringList& arguments) = 0;
 };

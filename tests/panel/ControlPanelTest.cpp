@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "app/UDMMain.h"
@@ -26,6 +27,8 @@
 #include "sizing/UFrmControlPanel.h"
 #include "store/UDMSuntime.h"
 #include "support/RecordingAutomation.h"
+#include "support/RecordingDesktop.h"
+#include "support/SavedWorkbook.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestInstallation.h"
 
@@ -570,6 +573,23 @@ private slots:
         QVERIFY(busy != log.end() && restore != log.end() && busy < restore);
         QCOMPARE(log.back(), std::string("release Excel.Application"));
         QCOMPARE(Results()[1], QString(custom ? "91.4" : "118.4"));
+    }
+
+    void exportFillsANewWorkbookAndShowsItOnTheDesktop() {
+        std::filesystem::copy_file(std::string(SOLVANE_RUNTIME_DIR) + "/data/danjiacount.xltx",
+                                   m_installation->Folder() + "data/danjiacount.xltx");
+        TestDocumentsFolder documents;
+        RecordingDesktop desktop;
+        UseCustomCoefficient("5");
+        m_panel->exportItem->trigger();
+        QVERIFY(m_boxes->Shown().empty());
+        const std::vector<std::string> saved = documents.Workbooks();
+        QCOMPARE(saved.size(), size_t(1));
+        const SavedWorkbook workbook(saved[0]);
+        QCOMPARE(workbook.Value("B4"), std::string("0.091"));
+        QCOMPARE(workbook.Value("A9"), std::string("5"));
+        QCOMPARE(desktop.Opened().size(), size_t(1));
+        QCOMPARE(desktop.Opened()[0], QUrl::fromLocalFile(QString::fromStdString(saved[0])));
     }
 
     void theApplicationShowsTheBusyCursorAndTheSavedWorkbook() {

@@ -12,7 +12,12 @@ public:
     RecordingDesktop() : m_previous(SetDesktopServices(this)) {}
     ~RecordingDesktop() override { SetDesktopServices(m_previous); }
 
-    void OpenUrl(const QUrl& url) override { m_opened.push_back(url); }
+    bool OpenUrl(const QUrl& url) override {
+        m_opened.push_back(url);
+        return m_answer;
+    }
+    // What OpenUrl answers: whether the desktop had a program for the address.
+    void SetAnswer(bool answer) { m_answer = answer; }
     void StartDetached(const QString& program, const QStringList& arguments) override {
         m_started.emplace_back(program, arguments);
     }
@@ -22,6 +27,7 @@ public:
 
 private:
     DesktopServices* m_previous;
+    bool m_answer = true;
     std::vector<QUrl> m_opened;
     std::vector<std::pair<QString, QStringList>> m_started;
 };
