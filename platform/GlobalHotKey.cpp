@@ -58,12 +58,14 @@ GlobalHotKey::GlobalHotKey(QWidget* owner) : QObject(owner) {
         QCoreApplication::instance()->installNativeEventFilter(this);
         return;
     }
-    m_fallback = new QShortcut(QKeySequence(Qt::Key_F2), owner);
+    // On the owner's top-level window, which stays visible while a child window is minimised.
+    m_fallback = new QShortcut(QKeySequence(Qt::Key_F2), owner->window());
     m_fallback->setContext(Qt::ApplicationShortcut);
     connect(m_fallback, &QShortcut::activated, this, &GlobalHotKey::activated);
 }
 
 GlobalHotKey::~GlobalHotKey() {
+    delete m_fallback.data();
     if (m_grabbed) {
         QCoreApplication::instance()->removeNativeEventFilter(this);
         UngrabOnX11();

@@ -2,9 +2,10 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QPointer>
+#include <QShortcut>
 #include <vector>
 
-class QShortcut;
 class QWidget;
 
 // F2 without modifiers for the whole desktop. On X11 the key is grabbed on the root window for
@@ -33,5 +34,5 @@ private:
     unsigned m_keycode = 0;
     unsigned m_lockMasks = 0;  // Lock, NumLock and ScrollLock as the server maps them
     std::vector<unsigned> m_grabbedModifiers;
-    QShortcut* m_fallback = nullptr;
+    QPointer<QShortcut> m_fallback;  // owned by the owner's window, removed with this object
 };

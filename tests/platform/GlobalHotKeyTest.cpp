@@ -5,7 +5,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include <QShortcut>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/GlobalHotKey.h"
 
@@ -44,6 +46,7 @@ class GlobalHotKeyTest : public QObject {
     Q_OBJECT
 private slots:
     void withoutX11AnApplicationShortcutStandsIn();
+    void theApplicationShortcutWorksWhileTheOwnerIsHiddenAndGoesWithTheObject();
     void onX11F2ReachesTheOwnerWhicheverWindowHasTheFocus();
     void aGrabHeldByAnotherProgramFallsBackSilently();
     void theGrabIsReleasedWithTheObject();
@@ -62,6 +65,21 @@ void GlobalHotKeyTest::withoutX11AnApplicationShortcutStandsIn() {
     other.setFocus();
     QTest::keyClick(&other, Qt::Key_F2);
     QCOMPARE(spy.count(), 1);
+}
+
+void GlobalHotKeyTest::theApplicationShortcutWorksWhileTheOwnerIsHiddenAndGoesWithTheObject() {
+    if (QGuiApplication::platformName() == "xcb") QSKIP("runs on the offscreen platform");
+    QWidget window;  // a main window with a minimised child window in it
+    auto* owner = new QWidget(&window);
+    window.show();
+    owner->hide();
+    QApplication::setActiveWindow(&window);
+    auto hotKey = std::make_unique<GlobalHotKey>(owner);
+    QSignalSpy spy(hotKey.get(), &GlobalHotKey::activated);
+    QTest::keyClick(&window, Qt::Key_F2);
+    QCOMPARE(spy.count(), 1);
+    hotKey.reset();
+    QVERIFY(window.findChildren<QShortcut*>().isEmpty());
 }
 
 void GlobalHotKeyTest::onX11F2ReachesTheOwnerWhicheverWindowHasTheFocus() {
