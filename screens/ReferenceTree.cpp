@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 
+#include "screens/ViewLook.h"
 #include "shell/DataSource.h"
 #include "shell/DataTreeModel.h"
 #include "shell/UFrmInfoBase2.h"
@@ -21,5 +22,6 @@ DataTreeModel* BindReferenceTree(TFrmInfoBase2& form, DataTable& table,
     form.cxDBTreeList1->setTreePosition(firstVisible);
     // The columns keep their widths; the last one does not stretch to the edge.
     form.cxDBTreeList1->header()->setStretchLastSection(false);
+    UsePlainLook(form.cxDBTreeList1);
     return model;
 }

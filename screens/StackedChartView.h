@@ -21,6 +21,8 @@ public:
                      QWidget* parent = nullptr);
 
     QChart* Lower() const { return m_lower; }
+    // Places both charts for the view's size again; needed once series or axes were added.
+    void LayOut();
     // The two plot areas in view coordinates.
     QRectF UpperPlotArea() const;
     QRectF LowerPlotArea() const;
@@ -29,8 +31,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void LayOut();
-
     QChart* m_lower;
     double m_upperEnd;
     double m_lowerStart;

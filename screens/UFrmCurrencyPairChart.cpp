@@ -50,32 +50,29 @@ TFrmCurrencyPairChart::TFrmCurrencyPairChart(QWidget* owner) : TFrmDocBase(owner
 
     auto* mainChart = new QChart;
     mainChart->setTitle("TChart");
-    MainSeries = new QCandlestickSeries;
+    MainSeries = new QCandlestickSeries(this);  // its chart takes it over once filled
     MainSeries->setObjectName("MainSeries");
     MainSeries->setName("Main Tech");
     MainSeries->setMaximumColumnWidth(6);
     MainSeries->setIncreasingColor(Qt::white);
     MainSeries->setDecreasingColor(Qt::red);
-    mainChart->addSeries(MainSeries);
 
     auto* lineChart = new QChart;
-    TopSeries = new QLineSeries;
+    TopSeries = new QLineSeries(this);
     TopSeries->setObjectName("TopSeries");
     TopSeries->setName("Top Tech");
     TopSeries->setPointsVisible(false);
     TopSeries->setPointLabelsVisible(false);
-    lineChart->addSeries(TopSeries);
     CustomAxis0 = new QValueAxis;
     CustomAxis0->setObjectName("CustomAxis0");
     CustomAxis0->setLabelsVisible(false);
     lineChart->addAxis(CustomAxis0, Qt::AlignBottom);
-    TopSeries->attachAxis(CustomAxis0);
     CustomAxis1 = new QValueAxis;
     CustomAxis1->setObjectName("CustomAxis1");
     CustomAxis1->setRange(0, 100);
-    CustomAxis1->setTickCount(3);
+    CustomAxis1->setTickCount(2);  // a tenth of the height has room for two labels
+    CustomAxis1->setLabelFormat("%.0f");
     lineChart->addAxis(CustomAxis1, Qt::AlignLeft);
-    TopSeries->attachAxis(CustomAxis1);
 
     aPairChart = new StackedChartView(mainChart, lineChart, kCandleAreaEnd, kLineAreaStart);
     aPairChart->setObjectName("aPairChart");
@@ -87,20 +84,36 @@ TFrmCurrencyPairChart::TFrmCurrencyPairChart(QWidget* owner) : TFrmDocBase(owner
 void TFrmCurrencyPairChart::FormCreate() {
     TFrmDocBase::FormCreate();
 
-    QStringList dates;
+    // The series go into their charts once filled, so that the axes span their values.
+    QStringList days;
     for (const Candle& c : kCandles) {
         const QDate date = QDate::fromString(c.date, Qt::ISODate);
         MainSeries->append(new QCandlestickSet(c.open, c.high, c.low, c.close,
                                                date.startOfDay().toMSecsSinceEpoch()));
-        dates << date.toString(Qt::ISODate);
+        days << date.toString("MM-dd");
     }
     QChart* mainChart = aPairChart->chart();
+    mainChart->addSeries(MainSeries);
     mainChart->createDefaultAxes();
-    // The default horizontal axis of candles lists their timestamps; show them as dates.
-    if (auto* dateAxis = qobject_cast<QBarCategoryAxis*>(mainChart->axes(Qt::Horizontal).value(0)))
-        dateAxis->setCategories(dates);
+    if (auto* valueAxis = qobject_cast<QValueAxis*>(mainChart->axes(Qt::Vertical).value(0))) {
+        valueAxis->applyNiceNumbers();
+        valueAxis->setLabelFormat("%.0f");
+    }
+    // The default horizontal axis of candles lists their timestamps; show them as days of the
+    // year named in the axis title.
+    if (auto* dateAxis =
+            qobject_cast<QBarCategoryAxis*>(mainChart->axes(Qt::Horizontal).value(0))) {
+        dateAxis->setCategories(days);
+        dateAxis->setTitleText(
+            QString::number(QDate::fromString(kCandles[0].date, Qt::ISODate).year()));
+    }
 
     for (int x = 0; x < static_cast<int>(std::size(kLinePoints)); ++x)
         TopSeries->append(x, kLinePoints[x]);
+    QChart* lineChart = aPairChart->Lower();
+    lineChart->addSeries(TopSeries);
+    TopSeries->attachAxis(CustomAxis0);
+    TopSeries->attachAxis(CustomAxis1);
     CustomAxis0->setRange(0, static_cast<int>(std::size(kLinePoints)) - 1);
+    aPairChart->LayOut();
 }

@@ -7,6 +7,7 @@
 
 #include "app/AppError.h"
 #include "app/UDMMain.h"
+#include "screens/ViewLook.h"
 #include "shell/DataSource.h"
 #include "shell/DataTableModel.h"
 #include "store/UDMUnit.h"
@@ -45,6 +46,7 @@ void TFrmUnit::FormCreate() {
     TFrmInfoBase::FormCreate();
     dsMaster->SetDataSet(&Units().dtMaster);
     m_model = dsMaster->BindGrid(dbgdQry, {{"pGUID", "", 80, false}, {"unitname", "单位名称", 97}});
+    UsePlainLook(dbgdQry);
     connect(dbgdQry->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TFrmUnit::KeepCursorOnName);
     KeepCursorOnName(dbgdQry->currentIndex());

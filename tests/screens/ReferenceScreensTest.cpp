@@ -179,23 +179,27 @@ private slots:
 
     void editingChangesTheNameOnSave_data() {
         QTest::addColumn<bool>("byCommand");  // "编辑", or typing straight into the grid
-        QTest::newRow("编辑") << true;
-        QTest::newRow("typing in the grid") << false;
+        QTest::newRow("click, 编辑") << true;
+        QTest::newRow("arrow key, typing") << false;
     }
 
     void editingChangesTheNameOnSave() {
         QFETCH(bool, byCommand);
         Start();
         TFrmUnit* units = OpenUnits();
-        ChooseRow(units, 1);
         QStringList expected = DatabaseNames();
         expected[1] = "台儿";
         if (byCommand) {
+            ChooseRow(units, 1);
             ClickBarItem(*units, units->dxBarButton1);
             QCOMPARE(DMUnit->dtMaster.State(), DataTableState::Edit);
             Retype(CellEditor(units), "台儿");
         } else {
-            // A key typed on the row opens its name cell (never the hidden key's).
+            // The keyboard moves from the row the table made current, and a key typed there
+            // opens its name cell, never the hidden key's.
+            units->dbgdQry->setFocus();
+            QTest::keyClick(units->dbgdQry, Qt::Key_Down);
+            QCOMPARE(DMUnit->dtMaster.RecNo(), 1);
             TypeText(units->dbgdQry, "台");
             QLineEdit* editor = CellEditor(units);
             QVERIFY(editor);
