@@ -1,0 +1,273 @@
+// The sunshine screen: the coefficient tree, the date of the last online update, the update
+// against a real HTTP server on 127.0.0.1, and the list page of the coefficients.
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTreeView>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include "ScreensTestSupport.h"
+#include "app/UDMMain.h"
+#include "platform/BusyCursor.h"
+#include "screens/UFrmSuntime.h"
+#include "store/UDMSuntime.h"
+#include "support/RecordingDesktop.h"
+
+namespace {
+
+// The product's update endpoint on 127.0.0.1, answering every request with the status and body
+// set last.
+class UpdateServer {
+public:
+    UpdateServer() {
+        m_server.Get("/forum/sunratexml.php",
+                     [this](const httplib::Request&, httplib::Response& response) {
+                         std::lock_guard lock(m_mutex);
+                         response.status = m_status;
+                         response.set_content(m_body, "application/json; charset=utf-8");
+                     });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~UpdateServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+
+    std::string Host() const { return "127.0.0.1:" + std::to_string(m_port); }
+    void Answer(int status, std::string body) {
+        std::lock_guard lock(m_mutex);
+        m_status = status;
+        m_body = std::move(body);
+    }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    int m_status = 200;
+    std::string m_body = "[]";
+};
+
+// A port on 127.0.0.1 that is bound but never listened on: connecting to it is refused.
+class RefusingPort {
+public:
+    RefusingPort() : m_socket(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { close(m_socket); }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
+
+// Records the busy cursor: how often it was shown and whether it is shown now.
+class RecordingCursor : public BusyCursor {
+public:
+    RecordingCursor() : m_previous(SetBusyCursor(this)) {}
+    ~RecordingCursor() override { SetBusyCursor(m_previous); }
+    void SetBusy() override {
+        ++shown;
+        ++depth;
+    }
+    void Restore() override { --depth; }
+    int shown = 0;
+    int depth = 0;
+
+private:
+    BusyCursor* m_previous;
+};
+
+// Columns of the sunshine tree.
+constexpr int kCity = 2;
+constexpr int kCoefficient = 3;
+
+}  // namespace
+
+class SunshineScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    QByteArray m_savedTz;
+    bool m_hadTz = false;
+    std::unique_ptr<RunningProgram> m_program;
+    std::unique_ptr<UpdateServer> m_server;
+
+    TFrmSuntime* Start(const std::string& sqlBeforeStart = {}) {
+        m_program = std::make_unique<RunningProgram>(sqlBeforeStart);
+        if (!m_program->Started()) return nullptr;
+        DMMain->WebHost = m_server->Host();
+        return m_program->Open<TFrmSuntime>(FrmMain->menuSuntime);
+    }
+
+    static QString Coefficient(const TFrmSuntime* screen, const QString& city,
+                               const QString& province) {
+        const auto [row, parent] = FindCity(*screen->cxDBTreeList1->model(), kCity, city);
+        if (!row.isValid() || parent != province) return "not below " + province;
+        return row.siblingAtColumn(kCoefficient).data().toString();
+    }
+
+private slots:
+    void initTestCase() {
+        // The labels are checked at UTC+8.
+        m_hadTz = qEnvironmentVariableIsSet("TZ");
+        m_savedTz = qgetenv("TZ");
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+        // curl would send even 127.0.0.1 through a proxy named in the environment.
+        qputenv("no_proxy", "127.0.0.1,localhost");
+    }
+
+    void cleanupTestCase() {
+        if (m_hadTz)
+            qputenv("TZ", m_savedTz);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+    void init() { m_server = std::make_unique<UpdateServer>(); }
+
+    void cleanup() {
+        m_program.reset();
+        m_server.reset();
+    }
+
+    void pageLabelsAndBar() {
+        TFrmSuntime* screen = Start();
+        QVERIFY(screen);
+        QCOMPARE(screen->cxPageContral->tabText(0), QString("日照时间"));
+        QCOMPARE(screen->cxLabel1->text(), QString("最近更新日期:"));
+        QVERIFY(screen->cxLabel1->font().bold());
+        QVERIFY(screen->cxLabel2->y() > screen->cxLabel1->geometry().bottom());
+        QCOMPARE(VisibleBarItems(*screen), (QStringList{"添加系数", "检查更新", "关闭"}));
+
+        QTreeView* tree = screen->cxDBTreeList1;
+        QVERIFY(tree->isColumnHidden(0) && tree->isColumnHidden(1));
+        QCOMPARE(tree->model()->headerData(kCity, Qt::Horizontal).toString(), QString("地名"));
+        QCOMPARE(tree->model()->headerData(kCoefficient, Qt::Horizontal).toString(),
+                 QString("日照系数"));
+        QCOMPARE(tree->columnWidth(kCity), 152);
+        QCOMPARE(tree->columnWidth(kCoefficient), 149);
+        QCOMPARE(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(!(tree->model()->flags(tree->model()->index(0, kCity)) & Qt::ItemIsEditable));
+        QCOMPARE(tree->treePosition(), kCity);
+    }
+
+    void treeShowsCitiesBelowTheirProvince() {
+        TFrmSuntime* screen = Start();
+        const QAbstractItemModel& model = *screen->cxDBTreeList1->model();
+        int rows = 0;
+        WalkCityTree(model, rows, {});
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(rows, DMSuntime->dtMaster.RecordCount());
+        QVERIFY(model.rowCount() > 0 && model.rowCount() < rows);
+        QCOMPARE(Coefficient(screen, "南京市", "江苏省"), QString("3.59"));
+    }
+
+    void labelShowsTheStoredMarkOnOpening_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("delivered 0") << ""
+                                     << "1970年01月01日 08:00";
+        QTest::newRow("no row") << "DELETE FROM sys_conf WHERE theVar = 'sunratetime'"
+                                << "1970年01月01日 08:00";
+        QTest::newRow("updated") << "UPDATE sys_conf SET theValue = '1700000000'"
+                                 << "2023年11月15日 06:13";
+    }
+
+    void labelShowsTheStoredMarkOnOpening() {
+        QFETCH(QString, sql);
+        QFETCH(QString, label);
+        TFrmSuntime* screen = Start(sql.toStdString());
+        QVERIFY(screen);
+        QCOMPARE(screen->cxLabel2->text(), label);
+        QVERIFY(m_program->Boxes().Shown().empty());
+    }
+
+    void updateShowsTheNewMarkAndCoefficients() {
+        TFrmSuntime* screen = Start();
+        m_server->Answer(200, R"([
+            {"location_id": 1001, "parent_id": 10, "location_name": "南京市",
+             "yearsunrate": 4.25, "sunratetime": 1700000000},
+            {"location_id": 1099, "parent_id": 10, "location_name": "新城",
+             "yearsunrate": 3.3, "sunratetime": 1600000000}])");
+        RecordingCursor cursor;
+        ClickBarItem(*screen, screen->actAddItem);
+        QVERIFY(m_program->Boxes().Shown().empty());
+        QCOMPARE(cursor.shown, 1);
+        QCOMPARE(cursor.depth, 0);
+
+        QCOMPARE(screen->cxLabel2->text(), QString("2023年11月15日 06:13"));
+        QCOMPARE(Coefficient(screen, "南京市", "江苏省"), QString("4.25"));
+        QCOMPARE(Coefficient(screen, "新城", "江苏省"), QString("3.3"));
+        QCOMPARE(m_program->Query("SELECT avgtime FROM suntime WHERE location_id = 1099"),
+                 QStringList{"3.3"});
+
+        // The next opening reads the stored mark.
+        QVERIFY(screen->Close());
+        RunDeferredDeletes();
+        screen = m_program->Open<TFrmSuntime>(FrmMain->menuSuntime);
+        QCOMPARE(screen->cxLabel2->text(), QString("2023年11月15日 06:13"));
+    }
+
+    void updateThatGetsNothingLeavesTheLabel_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("status 404") << false << 404 << false;
+        QTest::newRow("connection refused") << true << 200 << true;
+        QTest::newRow("not an array") << false << 200 << true;
+    }
+
+    void updateThatGetsNothingLeavesTheLabel() {
+        QFETCH(bool, refused);
+        QFETCH(int, status);
+        QFETCH(bool, message);
+        TFrmSuntime* screen = Start("UPDATE sys_conf SET theValue = '1700000000'");
+        RefusingPort port;
+        if (refused) DMMain->WebHost = port.Host();
+        m_server->Answer(status, status == 200 ? R"({"location_id": 1001})" : "[]");
+        const QStringList before = m_program->Query("SELECT avgtime FROM suntime");
+        RecordingCursor cursor;
+
+        ClickBarItem(*screen, screen->actAddItem);
+
+        QCOMPARE(m_program->Boxes().Shown().size(), message ? 1u : 0u);
+        if (message) QCOMPARE(m_program->Boxes().Shown()[0].caption, std::string("提示"));
+        QCOMPARE(cursor.depth, 0);
+        QCOMPARE(screen->cxLabel2->text(), QString("2023年11月15日 06:13"));
+        QCOMPARE(m_program->Query("SELECT avgtime FROM suntime"), before);
+        QCOMPARE(m_program->Query("SELECT theValue FROM sys_conf"), QStringList{"1700000000"});
+    }
+
+    void addCoefficientsOpensTheListPage() {
+        TFrmSuntime* screen = Start();
+        RecordingDesktop desktop;
+        ClickBarItem(*screen, screen->dxBarButton1);
+        QCOMPARE(desktop.Opened().size(), 1u);
+        QCOMPARE(desktop.Opened()[0], QUrl(QString::fromStdString("http://" + m_server->Host() +
+                                                                  "/forum/sunratelist.php")));
+    }
+};
+
+SOLVANE_QTEST_MAIN(SunshineScreenTest)
+#include "SunshineScreenTest.moc"
