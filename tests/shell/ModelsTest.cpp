@@ -228,9 +228,11 @@ private slots:
         QVERIFY(grid.isColumnHidden(0));
         QCOMPARE(grid.columnWidth(1), 120);
         QCOMPARE(grid.currentIndex().row(), 0);
+        QCOMPARE(grid.currentIndex().column(), 1);  // never on the hidden key
 
         Units().SetRecNo(2);
         QCOMPARE(grid.currentIndex().row(), 2);
+        QCOMPARE(grid.currentIndex().column(), 1);
         grid.setCurrentIndex(grid.model()->index(1, 1));
         QCOMPARE(Units().RecNo(), 1);
         m_units->NewRecord();
