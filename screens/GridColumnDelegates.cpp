@@ -48,6 +48,11 @@ QWidget* DigitsDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     return editor;
 }
 
+void DigitsDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    ChangedValueDelegate::initStyleOption(option, index);
+    option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+}
+
 NameListDelegate::NameListDelegate(std::function<QStringList()> names, QObject* parent)
     : ChangedValueDelegate(parent), m_names(std::move(names)) {}
 

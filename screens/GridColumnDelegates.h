@@ -30,7 +30,8 @@ public:
     QString displayText(const QVariant& value, const QLocale& locale) const override;
 };
 
-// One or more decimal digits and nothing else; emptying the cell clears the value.
+// One or more decimal digits and nothing else; emptying the cell clears the value. Counts are
+// shown to the right, as numbers are.
 class DigitsDelegate : public ChangedValueDelegate {
     Q_OBJECT
 
@@ -39,6 +40,9 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 // A fixed drop-down of names: the user picks one of the listed names (read anew each time the

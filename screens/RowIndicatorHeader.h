@@ -3,7 +3,7 @@
 #include <QHeaderView>
 
 // The row indicator column of a grid: a narrow vertical header without row numbers that marks
-// the focused row with an arrow.
+// the focused row with an arrow. Rows are as high as a line of the grid's text.
 class RowIndicatorHeader : public QHeaderView {
     Q_OBJECT
 
@@ -16,5 +16,6 @@ public:
     void setSelectionModel(QItemSelectionModel* selectionModel) override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };
