@@ -279,6 +279,9 @@ bool TFrmProjects::FormCloseQuery() {
         return false;
     }
     ReleaseModule();
+    // Normally the window goes now; should it stay (the main window asks every screen before it
+    // closes), it takes no more commands without its module.
+    setEnabled(false);
     return true;
 }
 

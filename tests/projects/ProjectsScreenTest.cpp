@@ -496,6 +496,24 @@ private slots:
         QCOMPARE(Master().State(), DataTableState::Edit);
     }
 
+    // Closing the main window asks the screen first; Cancel keeps both open.
+    void closingTheMainWindowAsksFirst() {
+        ClickProject("首日工程");
+        ShowPage(1);
+        Retype(m_screen->dteProTitle, "改名工程");
+        m_boxes->Answer(MsgResult::Cancel);
+        QVERIFY(!FrmMain->close());
+        QVERIFY(FrmMain->isVisible());
+        QVERIFY(m_screen && DMProjects);
+        m_boxes->Answer(MsgResult::Yes);
+        QVERIFY(FrmMain->close());
+        QCOMPARE(m_boxes->Shown().size(), 2u);
+        QVERIFY(!DMProjects);
+        QVERIFY(!m_screen->isEnabled());  // no commands without its module
+        QCOMPARE(Stored("SELECT protitle FROM projectsm WHERE pGUID = '" + kFirstDay + "'"),
+                 std::string("改名工程"));
+    }
+
     // --- questions before a reload -------------------------------------------------------
 
     void reloadQuestion_data() {
