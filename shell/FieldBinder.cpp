@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include "app/AppError.h"
 #include "shell/ErrorMessage.h"
 #include "shell/QtDateTime.h"
 
@@ -68,10 +69,35 @@ void FieldBinder::Write(const std::string& field, const FieldValue& value) {
     m_writing.clear();
 }
 
+bool FieldBinder::Holds(const std::string& field, const FieldValue& value) const {
+    const int index = m_table.FieldIndex(field);
+    if (index < 0) return true;  // the write itself reports the unknown field
+    try {
+        value.ConvertedTo(m_table.Fields()[index].type);
+        return true;
+    } catch (const ConversionError&) {
+        return false;
+    }
+}
+
 void FieldBinder::Bind(QLineEdit* editor, const std::string& field) {
     Add(editor, field, [editor](const FieldValue& v) { editor->setText(DisplayText(v)); });
-    connect(editor, &QLineEdit::textEdited, this,
-            [this, field](const QString& text) { Write(field, FieldValue(text.toStdString())); });
+    // A text the field cannot hold yet ("-" on the way to "-5") waits until the user leaves the
+    // editor; only then is it written, and refused with its message if it still is no value.
+    connect(editor, &QLineEdit::textEdited, this, [this, editor, field](const QString& text) {
+        const FieldValue value(text.toStdString());
+        if (Holds(field, value)) {
+            editor->setProperty("pendingText", false);
+            Write(field, value);
+        } else {
+            editor->setProperty("pendingText", true);
+        }
+    });
+    connect(editor, &QLineEdit::editingFinished, this, [this, editor, field] {
+        if (!editor->property("pendingText").toBool()) return;
+        editor->setProperty("pendingText", false);
+        Write(field, FieldValue(editor->text().toStdString()));
+    });
 }
 
 void FieldBinder::Bind(QPlainTextEdit* editor, const std::string& field) {

@@ -58,6 +58,8 @@ private:
     // Sets the field from the editor the user changed.
     void Write(const std::string& field, const FieldValue& value);
     FieldValue CurrentValue(const std::string& field) const;
+    // Whether the field's type can hold the value (a text that is a number, for a number field).
+    bool Holds(const std::string& field, const FieldValue& value) const;
 
     DataTable& m_table;
     std::vector<Binding> m_bindings;

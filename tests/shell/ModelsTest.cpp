@@ -271,6 +271,29 @@ private slots:
         QCOMPARE(grid.currentIndex().row(), projects.RecNo());
     }
 
+    void aNumberBeingTypedIsWrittenWhenItIsOneAndRefusedOnlyWhenTheUserLeaves() {
+        ScriptedMessageBoxes boxes;
+        Schema schema(*m_connections);
+        AddProjectsSchema(schema);
+        DataTable projects(schema, "projectsm");
+        projects.SetFields(ProjectsMasterTableFields());
+        projects.Open();
+        QLineEdit raindays;
+        FieldBinder binder(projects);
+        binder.Bind(&raindays, "raindays");
+        raindays.setFocus();
+        QTest::keyClicks(&raindays, "-");
+        QVERIFY(boxes.Shown().empty());  // "-" is on its way to a number
+        QTest::keyClicks(&raindays, "5");
+        QCOMPARE(projects.FieldByName("raindays").AsInteger(), std::int64_t(-5));
+        QTest::keyClicks(&raindays, "x");
+        QVERIFY(boxes.Shown().empty());
+        emit raindays.editingFinished();  // the user leaves a text that is no number
+        QCOMPARE(boxes.Shown().size(), size_t(1));
+        QCOMPARE(projects.FieldByName("raindays").AsInteger(), std::int64_t(-5));
+        QCOMPARE(raindays.text(), QString("-5"));
+    }
+
     void editorsShowAndSetTheCurrentRow() {
         Schema schema(*m_connections);
         AddProjectsSchema(schema);
