@@ -266,18 +266,13 @@ bool TFrmProjects::SaveOrDiscard(bool unsaved, bool* discard) {
 
 bool TFrmProjects::FormCloseQuery() {
     if (!m_module) return true;
-    // A failing post or save ends the close here: the screen stays open with its module.
-    try {
-        if (Editing(m_module->dtDetail)) m_module->dtDetail.Post();
-        if (Editing(m_module->dtMaster)) m_module->dtMaster.Post();
-        const bool unsaved =
-            m_module->dtMaster.HasPendingChanges() ||
-            (m_module->dtDetail.Active() && m_module->dtDetail.HasPendingChanges());
-        if (!SaveOrDiscard(unsaved)) return false;
-    } catch (...) {
-        ShowErrorMessage(CurrentErrorText());
-        return false;
-    }
+    // A failing post or save ends the close (the family shows the error): the screen stays open
+    // with its module.
+    if (Editing(m_module->dtDetail)) m_module->dtDetail.Post();
+    if (Editing(m_module->dtMaster)) m_module->dtMaster.Post();
+    const bool unsaved = m_module->dtMaster.HasPendingChanges() ||
+                         (m_module->dtDetail.Active() && m_module->dtDetail.HasPendingChanges());
+    if (!SaveOrDiscard(unsaved)) return false;
     ReleaseModule();
     // Normally the window goes now; should it stay (the main window asks every screen before it
     // closes), it takes no more commands without its module.

@@ -1,5 +1,7 @@
 #include "shell/FormBase.h"
 
+#include "shell/ErrorMessage.h"
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMdiArea>
@@ -62,8 +64,19 @@ void FormBase::SetContent(QWidget* content) {
 
 void FormBase::FormClose(QCloseEvent* event) { event->accept(); }
 
+bool FormBase::MayClose() {
+    try {
+        return FormCloseQuery();
+    } catch (...) {
+        // A close query that fails (a save refused by the database) keeps the window open with
+        // its data; the error is shown here, since the close would otherwise go through.
+        ShowErrorMessage(CurrentErrorText());
+        return false;
+    }
+}
+
 void FormBase::closeEvent(QCloseEvent* event) {
-    if (!FormCloseQuery()) {
+    if (!MayClose()) {
         event->ignore();
         return;
     }

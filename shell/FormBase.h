@@ -34,6 +34,8 @@ public:
     virtual void FormCreate() {}
     // Whether the window may close now; screens with unsaved data ask the user here.
     virtual bool FormCloseQuery() { return true; }
+    // The close query, with a failure shown and counted as a refusal.
+    bool MayClose();
 
     // The window that carries position and size: the sub-window hosting a child window inside
     // the multiple-document area, else the form itself.

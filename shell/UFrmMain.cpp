@@ -195,7 +195,7 @@ bool TFrmMain::event(QEvent* event) {
 void TFrmMain::closeEvent(QCloseEvent* event) {
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) {
         auto* form = qobject_cast<FormBase*>(sub->widget());
-        if (form && !form->FormCloseQuery()) {
+        if (form && !form->MayClose()) {
             event->ignore();
             return;
         }

@@ -35,6 +35,14 @@ public:
     bool FormCloseQuery() override { return false; }
 };
 
+// Its close question fails, as a save the database refuses does.
+class FailingCloseScreen : public TFrmDocBase {
+    Q_OBJECT
+public:
+    using TFrmDocBase::TFrmDocBase;
+    bool FormCloseQuery() override { throw AppError("database is locked"); }
+};
+
 // Throws from its event handler, as a failing command does.
 class ThrowingObject : public QObject {
 public:
@@ -334,6 +342,18 @@ private slots:
         auto* panel =
             static_cast<FormBase*>(FrmMain->ChildForms().Find(TFrmControlPanel::staticMetaObject));
         QVERIFY(!panel->SubWindow()->isMinimized());
+    }
+
+    void aChildWhoseCloseQuestionFailsKeepsItselfAndTheMainWindowOpen() {
+        StartAndShow();
+        auto* screen = FrmMain->ShowChildForm<FailingCloseScreen>();
+        QVERIFY(!FrmMain->close());  // the title bar's close button
+        QVERIFY(FrmMain->isVisible());
+        QCOMPARE(m_boxes->Shown().size(), size_t(1));
+        QCOMPARE(m_boxes->Shown()[0].text, std::string("database is locked"));
+        QVERIFY(!screen->Close());
+        QVERIFY(FrmMain->ChildForms().Find(FailingCloseScreen::staticMetaObject));
+        QCOMPARE(m_boxes->Shown().size(), size_t(2));
     }
 
     // --- help, links, dialogs ------------------------------------------------------------
