@@ -1,9 +1,5 @@
 // The sunshine screen: the coefficient tree, the date of the last online update, the update
 // against a real HTTP server on 127.0.0.1, and the list page of the coefficients.
-#include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QLabel>
 #include <QTabWidget>
@@ -19,65 +15,10 @@
 #include "platform/BusyCursor.h"
 #include "screens/UFrmSuntime.h"
 #include "store/UDMSuntime.h"
+#include "support/LoopbackUpdateServer.h"
 #include "support/RecordingDesktop.h"
 
 namespace {
-
-// The product's update endpoint on 127.0.0.1, answering every request with the status and body
-// set last.
-class UpdateServer {
-public:
-    UpdateServer() {
-        m_server.Get("/forum/sunratexml.php",
-                     [this](const httplib::Request&, httplib::Response& response) {
-                         std::lock_guard lock(m_mutex);
-                         response.status = m_status;
-                         response.set_content(m_body, "application/json; charset=utf-8");
-                     });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~UpdateServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-
-    std::string Host() const { return "127.0.0.1:" + std::to_string(m_port); }
-    void Answer(int status, std::string body) {
-        std::lock_guard lock(m_mutex);
-        m_status = status;
-        m_body = std::move(body);
-    }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    int m_status = 200;
-    std::string m_body = "[]";
-};
-
-// A port on 127.0.0.1 that is bound but never listened on: connecting to it is refused.
-class RefusingPort {
-public:
-    RefusingPort() : m_socket(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { close(m_socket); }
-    std::string Host() const { return "127.0.0.1:" + std::to_string(m_port); }
-
-private:
-    int m_socket;
-    int m_port = 0;
-};
 
 // Records the busy cursor: how often it was shown and whether it is shown now.
 class RecordingCursor : public BusyCursor {
@@ -109,7 +50,7 @@ private:
     QByteArray m_savedTz;
     bool m_hadTz = false;
     std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<UpdateServer> m_server;
+    std::unique_ptr<LoopbackUpdateServer> m_server;
 
     TFrmSuntime* Start(const std::string& sqlBeforeStart = {}) {
         m_program = std::make_unique<RunningProgram>(sqlBeforeStart);
@@ -144,7 +85,7 @@ private slots:
         tzset();
     }
 
-    void init() { m_server = std::make_unique<UpdateServer>(); }
+    void init() { m_server = std::make_unique<LoopbackUpdateServer>(); }
 
     void cleanup() {
         m_program.reset();

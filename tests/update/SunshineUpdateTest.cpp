@@ -1,8 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,71 +13,10 @@
 #include "store/DataTable.h"
 #include "store/Sqlite.h"
 #include "store/UDMSuntime.h"
+#include "support/LoopbackUpdateServer.h"
 #include "support/TestInstallation.h"
 
 namespace {
-
-// The product's update endpoint on 127.0.0.1: answers every request with the status and body
-// set last and records the "ud" of each request.
-class UpdateServer {
-public:
-    UpdateServer() {
-        m_server.Get("/forum/sunratexml.php",
-                     [this](const httplib::Request& request, httplib::Response& response) {
-                         std::lock_guard lock(m_mutex);
-                         m_marks.push_back(request.get_param_value("ud"));
-                         response.status = m_status;
-                         response.set_content(m_body, "application/json; charset=utf-8");
-                     });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~UpdateServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-
-    std::string Host() const { return "127.0.0.1:" + std::to_string(m_port); }
-    void Answer(int status, std::string body) {
-        std::lock_guard lock(m_mutex);
-        m_status = status;
-        m_body = std::move(body);
-    }
-    std::vector<std::string> Marks() {
-        std::lock_guard lock(m_mutex);
-        return m_marks;
-    }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    int m_status = 200;
-    std::string m_body = "[]";
-    std::vector<std::string> m_marks;
-};
-
-// A port on 127.0.0.1 that is bound but never listened on: connecting to it is refused.
-class RefusingPort {
-public:
-    RefusingPort() : m_socket(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { close(m_socket); }
-    std::string Host() const { return "127.0.0.1:" + std::to_string(m_port); }
-
-private:
-    int m_socket;
-    int m_port = 0;
-};
 
 class RecordingReporter : public StartupReporter {
 public:
@@ -208,7 +143,7 @@ protected:
     }
 
     TestInstallation installation;
-    UpdateServer server;
+    LoopbackUpdateServer server;
     TDMMain main{installation.Folder()};
     RecordingReporter reporter;
     Row existing;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The product's update endpoint on 127.0.0.1, a real HTTP server on a free port in a thread of
+// the test: answers every request of "/forum/sunratexml.php" with the status and body set last
+// and records the "ud" of each request. Requests to loopback addresses bypass any proxy.
+class LoopbackUpdateServer {
+public:
+    LoopbackUpdateServer();
+    ~LoopbackUpdateServer();
+    LoopbackUpdateServer(const LoopbackUpdateServer&) = delete;
+    LoopbackUpdateServer& operator=(const LoopbackUpdateServer&) = delete;
+
+    // "127.0.0.1:<port>", the web host to configure.
+    std::string Host() const;
+    void Answer(int status, std::string body);
+    std::vector<std::string> Marks() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// A port on 127.0.0.1 that is bound but never listened on: connecting to it is refused.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    std::string Host() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
