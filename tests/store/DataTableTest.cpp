@@ -35,12 +35,22 @@ std::vector<std::string> Column(DataTable& table, const std::string& field) {
 
 class DataTableTest : public StoreFixture {
 protected:
-    DataTableTest() : schema(connections) {
+    DataTableTest() : schema(connections), units(schema, "units") {
         AddUnitSchema(schema);
         AddSuntimeSchema(schema);
         AddProjectsSchema(schema);
+        units.SetFields(UnitTableFields());
     }
+
+    // Appends and posts a unit, pending until an apply.
+    void AddUnit(const std::string& name) {
+        units.Append();
+        units.FieldByName("unitname").SetAsString(name);
+        units.Post();
+    }
+
     Schema schema;
+    DataTable units;  // "units" with its own field list, opened by the tests that use it
 };
 
 TEST_F(DataTableTest, OpenLoadsEveryRowOrOnlyThoseOfTheFilter) {
@@ -64,12 +74,8 @@ TEST_F(DataTableTest, DateRangeFilterFindsAProjectCompiledOnTheEndDay) {
 }
 
 TEST_F(DataTableTest, ClosedAndReloadedTablesDropPendingChanges) {
-    DataTable units(schema, "units");
-    units.SetFields(UnitTableFields());
     units.Open();
-    units.Append();
-    units.FieldByName("unitname").SetAsString("米");
-    units.Post();
+    AddUnit("米");
     EXPECT_TRUE(units.HasPendingChanges());
     units.Close();
     EXPECT_EQ(units.State(), DataTableState::Inactive);
@@ -133,8 +139,6 @@ TEST_F(DataTableTest, ApplyWritesInsertsUpdatesAndDeletesByKeyInOneTransaction) 
 }
 
 TEST_F(DataTableTest, ApplyWithoutPendingChangesWritesNothing) {
-    DataTable units(schema, "units");
-    units.SetFields(UnitTableFields());
     units.Open();
     units.Edit();
     units.ApplyUpdates();  // an unmodified edit is no change
@@ -143,8 +147,6 @@ TEST_F(DataTableTest, ApplyWithoutPendingChangesWritesNothing) {
 }
 
 TEST_F(DataTableTest, AUnitKeyAssignedByTheDatabaseComesBackSoItCanBeChangedAndDeletedLater) {
-    DataTable units(schema, "units");
-    units.SetFields(UnitTableFields());
     units.Open();
     units.Append();
     units.FieldByName("unitname").SetAsString("米");
@@ -161,12 +163,8 @@ TEST_F(DataTableTest, AUnitKeyAssignedByTheDatabaseComesBackSoItCanBeChangedAndD
 }
 
 TEST_F(DataTableTest, AnUpdateOfAVanishedRowFailsTheApplyAndKeepsEveryChange) {
-    DataTable units(schema, "units");
-    units.SetFields(UnitTableFields());
     units.Open();
-    units.Append();
-    units.FieldByName("unitname").SetAsString("米");
-    units.Post();
+    AddUnit("米");
     units.First();
     units.Edit();
     units.FieldByName("unitname").SetAsString("只");
@@ -180,12 +178,8 @@ TEST_F(DataTableTest, AnUpdateOfAVanishedRowFailsTheApplyAndKeepsEveryChange) {
 }
 
 TEST_F(DataTableTest, ALockedDatabaseFailsTheApplyAndASecondApplyRetries) {
-    DataTable units(schema, "units");
-    units.SetFields(UnitTableFields());
     units.Open();
-    units.Append();
-    units.FieldByName("unitname").SetAsString("米");
-    units.Post();
+    AddUnit("米");
     {
         auto other = SqliteConnection::Open(DatabasePath());
         other->Begin();  // another program holds the write lock
@@ -205,8 +199,6 @@ TEST_F(DataTableTest, ALockedDatabaseFailsTheApplyAndASecondApplyRetries) {
 }
 
 TEST_F(DataTableTest, CancelDropsUnpostedValuesAndANewRow) {
-    DataTable units(schema, "units");
-    units.SetFields(UnitTableFields());
     units.Open();
     units.SetRecNo(1);
     units.Edit();
@@ -264,22 +256,16 @@ TEST_F(DataTableTest, SuspendedTableIsSilentKeepsKeyOrderAndRefreshesOnceWhenRes
 }
 
 TEST_F(DataTableTest, ListenerFollowsEditsRowsAndState) {
-    DataTable units(schema, "units");
-    units.SetFields(UnitTableFields());
     units.Open();
     RecordingListener view;
     units.AddListener(&view);
-    units.Append();
-    units.FieldByName("unitname").SetAsString("米");
-    units.Post();
+    AddUnit("米");
     units.First();
     EXPECT_EQ(view.events, (std::vector<std::string>{"state 3", "inserted 3", "current 3", "changed 3",
                                                      "state 1", "current 0"}));
 }
 
 TEST_F(DataTableTest, SettingAFieldOutsideEditIsRefusedAndUnknownFieldsAreNamed) {
-    DataTable units(schema, "units");
-    units.SetFields(UnitTableFields());
     units.Open();
     EXPECT_THROW(units.FieldByName("unitname").SetAsString("x"), AppError);
     try {
@@ -305,8 +291,6 @@ TEST_F(DataTableTest, AReadOnlyDatabaseFailsTheApplyByNameAndKeepsEveryChange) {
         bool made;
     } immutable(DatabasePath());
     if (!immutable.made) GTEST_SKIP() << "no immutable files here";
-    DataTable units(schema, "units");
-    units.SetFields(UnitTableFields());
     units.Open();
     units.Append();
     units.FieldByName("unitname").SetAsString("米");
