@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/ColumnDef.h"
+#include "shell/TableColumns.h"
 #include "store/DataTable.h"
 #include "store/DataTableListener.h"
 
@@ -19,7 +20,7 @@ public:
     ~DataTableModel() override;
 
     DataTable& Table() const { return m_table; }
-    const std::vector<ColumnDef>& Columns() const { return m_columns; }
+    const std::vector<ColumnDef>& Columns() const { return m_columns.Defs(); }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     // The model index of a table row (column 0), and the table row of an index (-1 for none).
@@ -49,11 +50,9 @@ private:
     // The table row shown in a model row. The table tells of an inserted or removed row after
     // the fact; while the model announces it, rows behind it are still shown at their old place.
     int TableRow(int modelRow) const;
-    void ResolveFields();
 
     DataTable& m_table;
-    std::vector<ColumnDef> m_columns;
-    std::vector<int> m_fieldIndex;
+    TableColumns m_columns;
     int m_rows = 0;
     int m_insertedAt = -1;
     int m_removedAt = -1;

@@ -2,8 +2,6 @@
 
 #include <map>
 
-#include "shell/ErrorMessage.h"
-#include "shell/QtDateTime.h"
 
 namespace {
 
@@ -17,7 +15,7 @@ DataTreeModel::DataTreeModel(DataTable& table, std::vector<ColumnDef> columns, s
                              std::string parentField, std::int64_t rootValue, QObject* parent)
     : QAbstractItemModel(parent),
       m_table(table),
-      m_columns(std::move(columns)),
+      m_columns(table, std::move(columns)),
       m_keyField(std::move(keyField)),
       m_parentField(std::move(parentField)),
       m_rootValue(rootValue) {
@@ -28,9 +26,7 @@ DataTreeModel::DataTreeModel(DataTable& table, std::vector<ColumnDef> columns, s
 DataTreeModel::~DataTreeModel() { m_table.RemoveListener(this); }
 
 void DataTreeModel::Rebuild() {
-    m_fieldIndex.clear();
-    for (const auto& column : m_columns)
-        m_fieldIndex.push_back(m_table.FieldIndex(column.fieldName));
+    m_columns.Resolve();
     m_nodes.clear();
     m_top.clear();
     if (!m_table.Active()) return;
@@ -111,47 +107,31 @@ int DataTreeModel::rowCount(const QModelIndex& parent) const {
 }
 
 int DataTreeModel::columnCount(const QModelIndex&) const {
-    return static_cast<int>(m_columns.size());
+    return m_columns.Count();
 }
 
 QVariant DataTreeModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    const int row = RowOf(index);
-    const int field = m_fieldIndex[index.column()];
-    // While the table's display updates are suspended it may hold fewer rows than shown.
-    if (field < 0 || row >= m_table.RecordCount()) return {};
-    return DisplayText(m_table.ValueAt(row, field));
+    if (!index.isValid()) return {};
+    return m_columns.Cell(RowOf(index), index.column(), role);
 }
 
 QVariant DataTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < columnCount())
-        return m_columns[section].caption;
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        if (QVariant caption = m_columns.Caption(section); caption.isValid()) return caption;
+    }
     return QAbstractItemModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags DataTreeModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractItemModel::flags(index);
-    if (index.isValid() && !m_readOnly && m_fieldIndex[index.column()] >= 0)
+    if (index.isValid() && !m_readOnly && m_columns.Editable(index.column()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 bool DataTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
-    const int row = RowOf(index);
-    if (row >= m_table.RecordCount()) return false;
-    try {
-        if (m_table.RecNo() != row) m_table.SetRecNo(row);
-        if (m_table.State() == DataTableState::Browse) m_table.Edit();
-        m_table.FieldByName(m_columns[index.column()].fieldName)
-            .SetAsString(value.toString().toStdString());
-    } catch (...) {
-        // Shown here: the error must not unwind through the view's editing code.
-        ShowErrorMessage(CurrentErrorText());
-        return false;
-    }
-    return true;
+    return m_columns.Write(RowOf(index), index.column(), value);
 }
 
 void DataTreeModel::TableReset() { Reset(); }
@@ -172,7 +152,7 @@ void DataTreeModel::RowChanged(int row) {
         Reset();
         return;
     }
-    if (m_columns.empty()) return;
+    if (m_columns.Count() == 0) return;
     const QModelIndex first = IndexOfRow(row);
     emit dataChanged(first, first.siblingAtColumn(columnCount() - 1));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/ColumnDef.h"
+#include "shell/TableColumns.h"
 #include "store/DataTable.h"
 #include "store/DataTableListener.h"
 
@@ -22,7 +23,7 @@ public:
     ~DataTreeModel() override;
 
     DataTable& Table() const { return m_table; }
-    const std::vector<ColumnDef>& Columns() const { return m_columns; }
+    const std::vector<ColumnDef>& Columns() const { return m_columns.Defs(); }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     QModelIndex IndexOfRow(int row) const;
@@ -63,11 +64,10 @@ private:
     const std::vector<int>& ChildrenOf(const QModelIndex& parent) const;
 
     DataTable& m_table;
-    std::vector<ColumnDef> m_columns;
+    TableColumns m_columns;
     std::string m_keyField;
     std::string m_parentField;
     FieldValue m_rootValue;
-    std::vector<int> m_fieldIndex;
     std::vector<Node> m_nodes;  // one per table row
     std::vector<int> m_top;
     bool m_readOnly = false;
