@@ -132,8 +132,10 @@ double StrictSpinValue(const std::string& text) {
 // The coefficient text of a city, as the city pick copies it into the panel.
 std::string CitySunRate(const std::string& databasePath, const std::string& city) {
     const auto connection = SqliteConnection::Open(databasePath);
+    // A municipality is a province and a city of one name: the node with a coefficient wins.
     SqliteStatement query(*connection,
-                          "SELECT avgtime FROM suntime WHERE city = ?1 ORDER BY location_id");
+                          "SELECT avgtime FROM suntime WHERE city = ?1 "
+                          "ORDER BY coalesce(avgtime, '') = '', location_id");
     query.BindText(1, city);
     if (!query.Step()) throw CityError("unknown city '" + city + "'");
     return query.ColumnIsNull(0) ? std::string() : std::string(query.ColumnText(0));

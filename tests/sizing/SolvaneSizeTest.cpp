@@ -9,6 +9,7 @@
 
 #include "store/Sqlite.h"
 #include "support/TempFolder.h"
+#include "support/TestInstallation.h"
 
 extern char** environ;
 
@@ -176,4 +177,12 @@ TEST_F(SolvaneSizeCityTest, MissingDatabaseIsAnErrorNamingIt) {
     const ToolRun run = RunTool({"--city", "北京", "--database", missing});
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_TRUE(Contains(run.err, missing)) << run.err;
+}
+
+TEST(SolvaneSizeDeliveredDatabaseTest, AMunicipalityTakesTheCoefficientOfItsCityNode) {
+    // 北京市 is both a province node without a coefficient and the city node below it.
+    const TestInstallation installation;
+    const ToolRun run = RunTool({"--city", "北京市", "--database", installation.DatabasePath()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "需求电池板功率：118.4 W")) << run.out;
 }
