@@ -23,6 +23,7 @@
 #include "screens/UFrmSuntime.h"
 #include "screens/UFrmUnit.h"
 #include "shell/ClickLabel.h"
+#include "shell/ErrorMessage.h"
 #include "shell/ImageLists.h"
 #include "shell/SolvaneApplication.h"
 #include "shell/StandardActions.h"
@@ -33,6 +34,7 @@
 #include "shell/WebAddresses.h"
 #include "sizing/UFrmControlPanel.h"
 #include "store/UDMSuntime.h"
+#include "store/UDMUnit.h"
 
 TFrmMain* FrmMain = nullptr;
 
@@ -200,8 +202,33 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    if (!UnitsSavedOrDiscarded()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
+}
+
+// Units edited on the units screen stay pending after that screen closes; the end of the run
+// would drop them without a word, so the user decides here, as on the projects screen.
+bool TFrmMain::UnitsSavedOrDiscarded() {
+    if (!DMUnit || !DMUnit->dtMaster.Active()) return true;
+    DataTable& units = DMUnit->dtMaster;
+    const bool editing = units.State() == DataTableState::Edit ||
+                         units.State() == DataTableState::Insert;
+    if (!units.HasPendingChanges() && !(editing && units.Modified())) return true;
+    const MsgResult answer = Messages().Show({"是否保存？", "数据已经被修改，确定是否保存？",
+                                              MsgButtons::YesNoCancel, MsgIcon::Question, 2});
+    if (answer == MsgResult::Cancel) return false;
+    if (answer == MsgResult::No) return true;
+    try {
+        DMUnit->SaveRecord();
+    } catch (...) {
+        ShowErrorMessage(CurrentErrorText());
+        return false;
+    }
+    return true;
 }
 
 void TFrmMain::FormActivate() { ShowChildForm<TFrmControlPanel>(); }

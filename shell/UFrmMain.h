@@ -77,6 +77,8 @@ protected:
     bool event(QEvent* event) override;
     // Every child window may refuse; then FormClose, and the application ends.
     void closeEvent(QCloseEvent* event) override;
+    // Asks whether to save units left pending; false when the user cancels or the save fails.
+    bool UnitsSavedOrDiscarded();
 
 private:
     void BuildActions();

@@ -23,7 +23,9 @@
 #include "shell/UFrmMain.h"
 #include "shell/UFrmSetup.h"
 #include "sizing/UFrmControlPanel.h"
+#include "store/Sqlite.h"
 #include "store/UDMSuntime.h"
+#include "store/UDMUnit.h"
 #include "support/RecordingDesktop.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestInstallation.h"
@@ -321,6 +323,36 @@ private slots:
         // Closing closes the sunshine module's two tables.
         QCOMPARE(DMSuntime->dtMaster.Active(), !closes);
         QCOMPARE(DMSuntime->dtLocations.Active(), !closes);
+    }
+
+    void unitsLeftPendingAreSavedOrDiscardedAtTheEnd_data() {
+        QTest::addColumn<int>("answer");  // -1: Enter, the default button (No)
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Yes") << static_cast<int>(MsgResult::Yes) << true << true;
+        QTest::newRow("Enter") << -1 << true << false;
+        QTest::newRow("Cancel") << static_cast<int>(MsgResult::Cancel) << false << false;
+    }
+
+    void unitsLeftPendingAreSavedOrDiscardedAtTheEnd() {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(bool, saved);
+        StartAndShow();
+        DMUnit->NewRecord();
+        DMUnit->dtMaster.FieldByName("unitname").SetAsString("千瓦时");
+        if (answer >= 0) m_boxes->Answer(static_cast<MsgResult>(answer));
+        QCOMPARE(FrmMain->close(), closes);
+        QCOMPARE(m_boxes->Shown().size(), size_t(1));
+        const MessageRequest& question = m_boxes->Shown()[0];
+        QCOMPARE(question.text, std::string("数据已经被修改，确定是否保存？"));
+        QCOMPARE(question.buttons, MsgButtons::YesNoCancel);
+        QCOMPARE(question.defaultButton, 2);
+        auto connection = SqliteConnection::Open(m_installation->DatabasePath());
+        SqliteStatement count(*connection, "SELECT count(*) FROM units WHERE unitname = '千瓦时'");
+        count.Step();
+        QCOMPARE(count.ColumnInt64(0) == 1, saved);
+        if (!closes) QVERIFY(DMUnit->dtMaster.Modified());  // nothing was lost
     }
 
     void titleBarCloseAsksNothing() {
