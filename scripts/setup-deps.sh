@@ -15,7 +15,7 @@ PACKAGES=(
   # running under a virtual display, screenshots, the X11 hot key, CJK text
   xvfb xauth xdotool imagemagick fonts-wqy-microhei
   # a real spreadsheet program reads the exported workbooks back (headless, no Java needed)
-  libreoffice-calc
+  libreoffice-calc xdg-utils
   # local time zones (the time-zone tests use Asia/Shanghai)
   tzdata
 )
