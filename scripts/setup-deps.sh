@@ -14,7 +14,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   # running under a virtual display, screenshots, the X11 hot key, CJK text
   xvfb xauth xdotool imagemagick fonts-wqy-microhei
-  # a real spreadsheet program reads the exported workbooks back (headless, no Java needed)
+  # a real spreadsheet program for the exported workbooks (tests read them back headless, no
+  # Java needed) and the desktop opener that hands a saved workbook to it
   libreoffice-calc xdg-utils
   # local time zones (the time-zone tests use Asia/Shanghai)
   tzdata
