@@ -72,7 +72,8 @@ DateTime EncodeDateTime(const DateTimeParts& p) {
                       p.hour, p.minute, p.second);
         throw ConversionError(std::string("'") + buf + "' is not a valid date and time");
     }
-    const double whole = static_cast<double>(DaysFromCivil(p.year, p.month, p.day) + kUnixEpochDays);
+    const double whole =
+        static_cast<double>(DaysFromCivil(p.year, p.month, p.day) + kUnixEpochDays);
     const double time =
         (p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0 + p.millisecond) /
         (kSecondsPerDay * 1000.0);
@@ -118,8 +119,8 @@ std::string ToStorageText(DateTime value) {
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day,
                       p.hour, p.minute, p.second);
     else
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month,
-                      p.day, p.hour, p.minute, p.second, p.millisecond);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day,
+                      p.hour, p.minute, p.second, p.millisecond);
     return buf;
 }
 

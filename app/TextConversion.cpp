@@ -62,7 +62,8 @@ std::int64_t ParseInteger(const std::string& text, std::uint64_t maxPositive) {
         magnitude = magnitude * 10 + digit;
     }
     // The most negative value has no positive counterpart: negate in unsigned arithmetic.
-    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return negative ? static_cast<std::int64_t>(0 - magnitude)
+                    : static_cast<std::int64_t>(magnitude);
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ struct BenchDatabase {
         auto connection = SqliteConnection::Open(path);
         connection->Execute("DELETE FROM projectsd");
         connection->Begin();
-        SqliteStatement insert(*connection, "INSERT INTO projectsd VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        SqliteStatement insert(*connection,
+                               "INSERT INTO projectsd VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 0; i < kRows; ++i) BindLine(insert, i), insert.Step(), insert.Reset();
         connection->Commit();
     }
@@ -108,7 +109,8 @@ void BM_ApplyFloor_PreparedInsertLoop(benchmark::State& state) {
         state.ResumeTiming();
         auto connection = SqliteConnection::Open(db.path);
         connection->Begin();
-        SqliteStatement insert(*connection, "INSERT INTO projectsd VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        SqliteStatement insert(*connection,
+                               "INSERT INTO projectsd VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 0; i < kRows; ++i) {
             BenchDatabase::BindLine(insert, i);
             insert.Step();
@@ -143,7 +145,8 @@ void BM_OpenFloor_BareStepLoop(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3* handle = nullptr;
         // The same open flags as the program's connections, which are never shared between threads.
-        sqlite3_open_v2(db.path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_open_v2(db.path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(handle,
                            "SELECT pGUID, proGUID, equipmentno, equipmentname, unit, unitq, unitw, "

@@ -45,7 +45,8 @@ public:
 };
 
 // Creates the automation object registered under a program identifier ("Excel.Application").
-using AutomationFactory = std::function<std::shared_ptr<AutomationObject>(const std::string& progId)>;
+using AutomationFactory =
+    std::function<std::shared_ptr<AutomationObject>(const std::string& progId)>;
 
 // Creates an object through the installed factory (the spreadsheet stand-in unless replaced).
 std::shared_ptr<AutomationObject> CreateAutomationObject(const std::string& progId);

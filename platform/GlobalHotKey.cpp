@@ -1,11 +1,11 @@
 #include "platform/GlobalHotKey.h"
 
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QShortcut>
 #include <QWidget>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
 #include <memory>
@@ -87,10 +87,9 @@ bool GlobalHotKey::GrabOnX11() {
     const xcb_window_t root = RootWindow(connection);
     for (unsigned modifiers = 0; modifiers <= m_lockMasks; ++modifiers) {
         if ((modifiers & ~m_lockMasks) != 0) continue;
-        const xcb_void_cookie_t cookie =
-            xcb_grab_key_checked(connection, 1, root, static_cast<uint16_t>(modifiers),
-                                 static_cast<xcb_keycode_t>(m_keycode), XCB_GRAB_MODE_ASYNC,
-                                 XCB_GRAB_MODE_ASYNC);
+        const xcb_void_cookie_t cookie = xcb_grab_key_checked(
+            connection, 1, root, static_cast<uint16_t>(modifiers),
+            static_cast<xcb_keycode_t>(m_keycode), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
             std::free(error);  // BadAccess: another client holds F2; work without the grab
             m_grabbed = true;  // so that the grabs made so far are released

@@ -11,8 +11,10 @@
 namespace {
 
 bool ColumnHidden(const QAbstractItemView* view, int column) {
-    if (const auto* grid = qobject_cast<const QTableView*>(view)) return grid->isColumnHidden(column);
-    if (const auto* tree = qobject_cast<const QTreeView*>(view)) return tree->isColumnHidden(column);
+    if (const auto* grid = qobject_cast<const QTableView*>(view))
+        return grid->isColumnHidden(column);
+    if (const auto* tree = qobject_cast<const QTreeView*>(view))
+        return tree->isColumnHidden(column);
     return false;
 }
 

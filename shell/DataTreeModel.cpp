@@ -2,7 +2,6 @@
 
 #include <map>
 
-
 namespace {
 
 struct ValueLess {
@@ -106,9 +105,7 @@ int DataTreeModel::rowCount(const QModelIndex& parent) const {
     return static_cast<int>(ChildrenOf(parent).size());
 }
 
-int DataTreeModel::columnCount(const QModelIndex&) const {
-    return m_columns.Count();
-}
+int DataTreeModel::columnCount(const QModelIndex&) const { return m_columns.Count(); }
 
 QVariant DataTreeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};

@@ -8,11 +8,16 @@ namespace {
 
 QMessageBox::Icon ToQt(MsgIcon icon) {
     switch (icon) {
-        case MsgIcon::Information: return QMessageBox::Information;
-        case MsgIcon::Question: return QMessageBox::Question;
-        case MsgIcon::Warning: return QMessageBox::Warning;
-        case MsgIcon::Critical: return QMessageBox::Critical;
-        case MsgIcon::None: break;
+        case MsgIcon::Information:
+            return QMessageBox::Information;
+        case MsgIcon::Question:
+            return QMessageBox::Question;
+        case MsgIcon::Warning:
+            return QMessageBox::Warning;
+        case MsgIcon::Critical:
+            return QMessageBox::Critical;
+        case MsgIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -24,7 +29,8 @@ struct ButtonChoice {
 
 std::vector<ButtonChoice> ButtonsOf(MsgButtons buttons) {
     switch (buttons) {
-        case MsgButtons::Ok: return {{QMessageBox::Ok, MsgResult::Ok}};
+        case MsgButtons::Ok:
+            return {{QMessageBox::Ok, MsgResult::Ok}};
         case MsgButtons::OkCancel:
             return {{QMessageBox::Ok, MsgResult::Ok}, {QMessageBox::Cancel, MsgResult::Cancel}};
         case MsgButtons::YesNo:

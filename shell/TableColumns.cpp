@@ -19,7 +19,8 @@ TableColumns::TableColumns(DataTable& table, std::vector<ColumnDef> columns)
 
 void TableColumns::Resolve() {
     m_fieldIndex.clear();
-    for (const auto& column : m_columns) m_fieldIndex.push_back(m_table.FieldIndex(column.fieldName));
+    for (const auto& column : m_columns)
+        m_fieldIndex.push_back(m_table.FieldIndex(column.fieldName));
 }
 
 QVariant TableColumns::Caption(int section) const {
@@ -47,7 +48,8 @@ bool TableColumns::Write(int row, int column, const QVariant& value) {
     try {
         if (m_table.RecNo() != row) m_table.SetRecNo(row);
         if (m_table.State() == DataTableState::Browse) m_table.Edit();
-        m_table.FieldByName(m_columns[column].fieldName).SetAsString(value.toString().toStdString());
+        m_table.FieldByName(m_columns[column].fieldName)
+            .SetAsString(value.toString().toStdString());
     } catch (...) {
         ShowErrorMessage(CurrentErrorText());
         return false;

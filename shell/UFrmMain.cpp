@@ -215,8 +215,8 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
 bool TFrmMain::UnitsSavedOrDiscarded() {
     if (!DMUnit || !DMUnit->dtMaster.Active()) return true;
     DataTable& units = DMUnit->dtMaster;
-    const bool editing = units.State() == DataTableState::Edit ||
-                         units.State() == DataTableState::Insert;
+    const bool editing =
+        units.State() == DataTableState::Edit || units.State() == DataTableState::Insert;
     if (!units.HasPendingChanges() && !(editing && units.Modified())) return true;
     const MsgResult answer = Messages().Show({"是否保存？", "数据已经被修改，确定是否保存？",
                                               MsgButtons::YesNoCancel, MsgIcon::Question, 2});

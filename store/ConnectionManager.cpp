@@ -15,17 +15,20 @@ ConnectionManager::ConnectionManager() {
 void ConnectionManager::SetConnectionString(const std::string& definition,
                                             const std::string& connectionString) {
     auto it = m_definitions.find(definition);
-    if (it == m_definitions.end()) ThrowNotFound("connection definition", definition, "ConnectionDefinitions");
+    if (it == m_definitions.end())
+        ThrowNotFound("connection definition", definition, "ConnectionDefinitions");
     it->second = connectionString;
 }
 
 const std::string& ConnectionManager::ConnectionString(const std::string& definition) const {
     auto it = m_definitions.find(definition);
-    if (it == m_definitions.end()) ThrowNotFound("connection definition", definition, "ConnectionDefinitions");
+    if (it == m_definitions.end())
+        ThrowNotFound("connection definition", definition, "ConnectionDefinitions");
     return it->second;
 }
 
-std::unique_ptr<SqliteConnection> ConnectionManager::NewConnection(const std::string& definition) const {
+std::unique_ptr<SqliteConnection> ConnectionManager::NewConnection(
+    const std::string& definition) const {
     return SqliteConnection::Open(DatabasePathOf(ConnectionString(definition)));
 }
 
@@ -33,14 +36,18 @@ std::string ConnectionManager::DatabasePathOf(const std::string& connectionStrin
     // The path is the last parameter and may itself hold ';' or '=': it runs to the final ';'.
     const auto start = connectionString.find(kDatabaseKey);
     if (start == std::string::npos)
-        throw DatabaseError("The connection string '" + connectionString + "' names no database file.");
-    std::string path = connectionString.substr(start + std::char_traits<char>::length(kDatabaseKey));
+        throw DatabaseError("The connection string '" + connectionString +
+                            "' names no database file.");
+    std::string path =
+        connectionString.substr(start + std::char_traits<char>::length(kDatabaseKey));
     if (!path.empty() && path.back() == ';') path.pop_back();
     if (path.empty())
-        throw DatabaseError("The connection string '" + connectionString + "' names no database file.");
+        throw DatabaseError("The connection string '" + connectionString +
+                            "' names no database file.");
     return path;
 }
 
 std::string ConnectionManager::SqliteConnectionString(const std::string& databasePath) {
-    return std::string(kDefaultDefinition) + "?AuxDriver=SQLite;" + kDatabaseKey + databasePath + ";";
+    return std::string(kDefaultDefinition) + "?AuxDriver=SQLite;" + kDatabaseKey + databasePath +
+           ";";
 }

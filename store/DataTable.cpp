@@ -31,7 +31,8 @@ const FieldValue kNullValue;
 }  // namespace
 
 struct DataTable::Row {
-    explicit Row(std::pmr::memory_resource* memory, size_t fieldCount) : values(fieldCount, FieldValue(), std::pmr::polymorphic_allocator<FieldValue>(memory)) {}
+    explicit Row(std::pmr::memory_resource* memory, size_t fieldCount)
+        : values(fieldCount, FieldValue(), std::pmr::polymorphic_allocator<FieldValue>(memory)) {}
     std::pmr::vector<FieldValue> values;
     std::list<Delta>::iterator delta;
     bool hasDelta = false;
@@ -41,8 +42,8 @@ struct DataTable::Row {
 
 struct DataTable::Delta {
     ChangeKind kind;
-    Row* row = nullptr;                  // the row in memory (insert, update)
-    std::vector<FieldValue> oldValues;   // the values as stored (update, delete)
+    Row* row = nullptr;                 // the row in memory (insert, update)
+    std::vector<FieldValue> oldValues;  // the values as stored (update, delete)
 };
 
 void DataTable::RowDestroyer::operator()(Row* row) const { row->~Row(); }
@@ -158,11 +159,12 @@ void DataTable::PlaceInOrder(Row& row) {
     const int from = PositionOf(&row);
     auto owned = std::move(m_rows[from]);
     m_rows.erase(m_rows.begin() + from);
-    auto to = std::upper_bound(m_rows.begin(), m_rows.end(), &row, [this](const Row* r, const auto& other) {
-        for (int f : m_indexFields)
-            if (const int c = Compare(r->values[f], other->values[f]); c != 0) return c < 0;
-        return false;
-    });
+    auto to = std::upper_bound(
+        m_rows.begin(), m_rows.end(), &row, [this](const Row* r, const auto& other) {
+            for (int f : m_indexFields)
+                if (const int c = Compare(r->values[f], other->values[f]); c != 0) return c < 0;
+            return false;
+        });
     const int target = static_cast<int>(to - m_rows.begin());
     m_rows.insert(to, std::move(owned));
     if (target != from) {
@@ -371,7 +373,8 @@ void DataTable::Post() {
         IndexRow(row);
     } else if (m_modified) {
         if (!row.hasDelta) {
-            row.delta = m_deltas.insert(m_deltas.end(), Delta{ChangeKind::Update, &row, m_editBackup});
+            row.delta =
+                m_deltas.insert(m_deltas.end(), Delta{ChangeKind::Update, &row, m_editBackup});
             row.hasDelta = true;
         }
         if (row.indexed && !(row.values[m_indexFields.front()] == row.keyEntry->first)) {
@@ -396,8 +399,8 @@ void DataTable::Cancel() {
         m_modified = false;
         SetState(DataTableState::Browse);
         NotifyRemoved(pos);
-        m_current = m_beforeInsert ? m_beforeInsert
-                                   : (m_rows.empty() ? nullptr : m_rows.back().get());
+        m_current =
+            m_beforeInsert ? m_beforeInsert : (m_rows.empty() ? nullptr : m_rows.back().get());
         m_beforeInsert = nullptr;
         m_eof = m_bof = m_rows.empty();
         NotifyCurrent();
@@ -420,7 +423,8 @@ void DataTable::Delete() {
     if (m_state == DataTableState::Edit) Cancel();
     Row& row = *m_current;
     if (!row.hasDelta) {
-        m_deltas.push_back(Delta{ChangeKind::Delete, nullptr, {row.values.begin(), row.values.end()}});
+        m_deltas.push_back(
+            Delta{ChangeKind::Delete, nullptr, {row.values.begin(), row.values.end()}});
     } else if (row.delta->kind == ChangeKind::Insert) {
         m_deltas.erase(row.delta);  // never stored: nothing to write
     } else {
@@ -448,7 +452,8 @@ void DataTable::RemoveRowAt(int pos) {
 bool DataTable::FindKey(const std::vector<FieldValue>& keyValues) {
     RequireActive();
     if (m_state != DataTableState::Browse) m_modified ? Post() : Cancel();
-    if (m_indexFields.empty()) throw AppError("No index fields are set on table '" + m_logicalName + "'");
+    if (m_indexFields.empty())
+        throw AppError("No index fields are set on table '" + m_logicalName + "'");
     std::vector<FieldValue> key;
     for (size_t i = 0; i < keyValues.size() && i < m_indexFields.size(); ++i)
         key.push_back(keyValues[i].ConvertedTo(m_fields[m_indexFields[i]].type));
@@ -486,8 +491,9 @@ void DataTable::ApplyUpdates() {
     if (keyFields.empty())
         throw DatabaseError("Table '" + def.targetTable + "' has no key to write changes by.");
     // A single integer key left empty on insert is assigned by the database and read back.
-    const int autoKey =
-        keyFields.size() == 1 && m_fields[keyFields[0]].type == FieldType::Integer ? keyFields[0] : -1;
+    const int autoKey = keyFields.size() == 1 && m_fields[keyFields[0]].type == FieldType::Integer
+                            ? keyFields[0]
+                            : -1;
 
     std::string columns, placeholders, assignments, where;
     for (size_t f = 0; f < m_fields.size(); ++f) {
@@ -501,20 +507,24 @@ void DataTable::ApplyUpdates() {
     const std::string table = QuoteIdentifier(def.targetTable);
 
     auto connection = m_schema.Connections().NewConnection(def.connection);
-    SqliteStatement insert(*connection, "INSERT INTO " + table + " (" + columns + ") VALUES (" + placeholders + ")");
-    SqliteStatement update(*connection, "UPDATE " + table + " SET " + assignments + " WHERE " + where);
+    SqliteStatement insert(
+        *connection, "INSERT INTO " + table + " (" + columns + ") VALUES (" + placeholders + ")");
+    SqliteStatement update(*connection,
+                           "UPDATE " + table + " SET " + assignments + " WHERE " + where);
     SqliteStatement remove(*connection, "DELETE FROM " + table + " WHERE " + where);
 
     std::vector<Row*> assignedKeys;
     const int fieldCount = static_cast<int>(m_fields.size());
-    auto bindKey = [&](SqliteStatement& statement, int first, const std::vector<FieldValue>& values) {
+    auto bindKey = [&](SqliteStatement& statement, int first,
+                       const std::vector<FieldValue>& values) {
         for (size_t k = 0; k < keyFields.size(); ++k)
             BindValue(statement, first + static_cast<int>(k), values[keyFields[k]]);
     };
     auto describeKey = [&](const std::vector<FieldValue>& values) {
         std::string text;
         for (size_t k = 0; k < keyFields.size(); ++k)
-            text += (k ? ", " : "") + m_fields[keyFields[k]].name + " = " + values[keyFields[k]].AsString();
+            text += (k ? ", " : "") + m_fields[keyFields[k]].name + " = " +
+                    values[keyFields[k]].AsString();
         return text;
     };
     try {
@@ -522,7 +532,8 @@ void DataTable::ApplyUpdates() {
         for (const Delta& delta : m_deltas) {
             switch (delta.kind) {
                 case ChangeKind::Insert: {
-                    for (int f = 0; f < fieldCount; ++f) BindValue(insert, f + 1, delta.row->values[f]);
+                    for (int f = 0; f < fieldCount; ++f)
+                        BindValue(insert, f + 1, delta.row->values[f]);
                     insert.Step();
                     insert.Reset();
                     if (autoKey >= 0 && delta.row->values[autoKey].IsNull()) {
@@ -532,7 +543,8 @@ void DataTable::ApplyUpdates() {
                     break;
                 }
                 case ChangeKind::Update: {
-                    for (int f = 0; f < fieldCount; ++f) BindValue(update, f + 1, delta.row->values[f]);
+                    for (int f = 0; f < fieldCount; ++f)
+                        BindValue(update, f + 1, delta.row->values[f]);
                     bindKey(update, fieldCount + 1, delta.oldValues);
                     update.Step();
                     update.Reset();
@@ -593,15 +605,16 @@ void DataTable::EnableControls() {
 void DataTable::AddListener(DataTableListener* listener) { m_listeners.push_back(listener); }
 
 void DataTable::RemoveListener(DataTableListener* listener) {
-    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener),
+                      m_listeners.end());
 }
 
 // Listeners may remove themselves while being told: iterate over a copy.
-#define SOLVANE_NOTIFY(call)                                  \
-    do {                                                      \
+#define SOLVANE_NOTIFY(call)                                   \
+    do {                                                       \
         if (ControlsDisabled() || m_listeners.empty()) return; \
-        const auto listeners = m_listeners;                   \
-        for (auto* l : listeners) l->call;                    \
+        const auto listeners = m_listeners;                    \
+        for (auto* l : listeners) l->call;                     \
     } while (false)
 
 void DataTable::NotifyReset() { SOLVANE_NOTIFY(TableReset()); }

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <list>
-#include <unordered_map>
 #include <memory>
 #include <memory_resource>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/DataTableListener.h"

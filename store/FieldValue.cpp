@@ -23,12 +23,11 @@ int Rank(const FieldValue& v) {
 }
 
 double NumberOf(const FieldValue& v) {
-    return std::visit(Overloaded{[](std::int64_t i) { return static_cast<double>(i); },
-                                 [](double d) { return d; },
-                                 [](DateTime t) { return t.days; },
-                                 [](bool b) { return b ? 1.0 : 0.0; },
-                                 [](const auto&) { return 0.0; }},
-                      v.Variant());
+    return std::visit(
+        Overloaded{[](std::int64_t i) { return static_cast<double>(i); },
+                   [](double d) { return d; }, [](DateTime t) { return t.days; },
+                   [](bool b) { return b ? 1.0 : 0.0; }, [](const auto&) { return 0.0; }},
+        v.Variant());
 }
 
 }  // namespace
@@ -38,7 +37,8 @@ std::string FloatToText(double value) {
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
     // to_chars, unlike printf, never follows the locale's decimal point.
     char buf[40];
-    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
     std::string text(buf, end);
     // "1e+20" / "1e-05" become the program's float texts "1E20" / "1E-5".
     const auto e = text.find('e');
@@ -53,13 +53,13 @@ std::string FloatToText(double value) {
 }
 
 std::string FieldValue::AsString() const {
-    return std::visit(Overloaded{[](std::monostate) { return std::string(); },
-                                 [](std::int64_t i) { return std::to_string(i); },
-                                 [](double d) { return FloatToText(d); },
-                                 [](const std::string& s) { return s; },
-                                 [](DateTime t) { return ToStorageText(t); },
-                                 [](bool b) { return std::string(b ? "True" : "False"); }},
-                      m_v);
+    return std::visit(
+        Overloaded{[](std::monostate) { return std::string(); },
+                   [](std::int64_t i) { return std::to_string(i); },
+                   [](double d) { return FloatToText(d); }, [](const std::string& s) { return s; },
+                   [](DateTime t) { return ToStorageText(t); },
+                   [](bool b) { return std::string(b ? "True" : "False"); }},
+        m_v);
 }
 
 std::int64_t FieldValue::AsInteger() const {
@@ -67,53 +67,51 @@ std::int64_t FieldValue::AsInteger() const {
         Overloaded{[](std::monostate) -> std::int64_t { return 0; },
                    [](std::int64_t i) { return i; },
                    [](double d) { return static_cast<std::int64_t>(std::llround(d)); },
-                   [](const std::string& s) -> std::int64_t {
-                       return s.empty() ? 0 : StrToInt(s);
-                   },
+                   [](const std::string& s) -> std::int64_t { return s.empty() ? 0 : StrToInt(s); },
                    [](DateTime t) { return static_cast<std::int64_t>(std::trunc(t.days)); },
                    [](bool b) -> std::int64_t { return b ? 1 : 0; }},
         m_v);
 }
 
 double FieldValue::AsFloat() const {
-    return std::visit(Overloaded{[](std::monostate) { return 0.0; },
-                                 [](std::int64_t i) { return static_cast<double>(i); },
-                                 [](double d) { return d; },
-                                 [](const std::string& s) {
-                                     return s.empty() ? 0.0 : static_cast<double>(StrToFloat(s, '.'));
-                                 },
-                                 [](DateTime t) { return t.days; },
-                                 [](bool b) { return b ? 1.0 : 0.0; }},
-                      m_v);
+    return std::visit(
+        Overloaded{[](std::monostate) { return 0.0; },
+                   [](std::int64_t i) { return static_cast<double>(i); },
+                   [](double d) { return d; },
+                   [](const std::string& s) {
+                       return s.empty() ? 0.0 : static_cast<double>(StrToFloat(s, '.'));
+                   },
+                   [](DateTime t) { return t.days; }, [](bool b) { return b ? 1.0 : 0.0; }},
+        m_v);
 }
 
 DateTime FieldValue::AsDateTime() const {
-    return std::visit(Overloaded{[](std::monostate) { return DateTime{}; },
-                                 [](std::int64_t i) { return DateTime{static_cast<double>(i)}; },
-                                 [](double d) { return DateTime{d}; },
-                                 [](const std::string& s) {
-                                     if (s.empty()) return DateTime{};
-                                     if (auto t = ParseStorageText(s)) return *t;
-                                     throw ConversionError("'" + s + "' is not a valid date");
-                                 },
-                                 [](DateTime t) { return t; },
-                                 [](bool b) { return DateTime{b ? 1.0 : 0.0}; }},
-                      m_v);
+    return std::visit(
+        Overloaded{[](std::monostate) { return DateTime{}; },
+                   [](std::int64_t i) { return DateTime{static_cast<double>(i)}; },
+                   [](double d) { return DateTime{d}; },
+                   [](const std::string& s) {
+                       if (s.empty()) return DateTime{};
+                       if (auto t = ParseStorageText(s)) return *t;
+                       throw ConversionError("'" + s + "' is not a valid date");
+                   },
+                   [](DateTime t) { return t; }, [](bool b) { return DateTime{b ? 1.0 : 0.0}; }},
+        m_v);
 }
 
 bool FieldValue::AsBoolean() const {
-    return std::visit(Overloaded{[](std::monostate) { return false; },
-                                 [](std::int64_t i) { return i != 0; },
-                                 [](double d) { return d != 0.0; },
-                                 [](const std::string& s) { return s.empty() ? false : StrToBool(s); },
-                                 [](DateTime t) { return t.days != 0.0; },
-                                 [](bool b) { return b; }},
-                      m_v);
+    return std::visit(
+        Overloaded{[](std::monostate) { return false; }, [](std::int64_t i) { return i != 0; },
+                   [](double d) { return d != 0.0; },
+                   [](const std::string& s) { return s.empty() ? false : StrToBool(s); },
+                   [](DateTime t) { return t.days != 0.0; }, [](bool b) { return b; }},
+        m_v);
 }
 
 FieldValue FieldValue::ConvertedTo(FieldType type) && {
     // A text kept as text is moved, not copied: loading a table converts every value read.
-    if (IsText() && (type == FieldType::Text || type == FieldType::WideText)) return std::move(*this);
+    if (IsText() && (type == FieldType::Text || type == FieldType::WideText))
+        return std::move(*this);
     return static_cast<const FieldValue&>(*this).ConvertedTo(type);
 }
 
@@ -158,8 +156,10 @@ int Compare(const FieldValue& a, const FieldValue& b) {
 
 size_t HashOf(const FieldValue& v) {
     switch (Rank(v)) {
-        case 0: return 0;
-        case 2: return std::hash<std::string>()(std::get<std::string>(v.m_v));
+        case 0:
+            return 0;
+        case 2:
+            return std::hash<std::string>()(std::get<std::string>(v.m_v));
         default: {
             // Numbers of every kind compare by value, so they hash by value.
             if (v.IsInteger()) return std::hash<std::int64_t>()(std::get<std::int64_t>(v.m_v));

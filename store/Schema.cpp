@@ -23,7 +23,8 @@ void BindParams(SqliteStatement& statement, const std::vector<Param>& params) {
 
 }  // namespace
 
-void ThrowNotFound(const std::string& kind, const std::string& name, const std::string& collection) {
+void ThrowNotFound(const std::string& kind, const std::string& name,
+                   const std::string& collection) {
     throw AppError("Cannot find " + kind + " \"" + name + "\" in collection of type " + collection);
 }
 
@@ -106,8 +107,8 @@ void SchemaQuery::Open() {
         std::vector<FieldValue> row(m_def.fields.size());
         for (size_t c = 0; c < fieldOfColumn.size(); ++c)
             if (fieldOfColumn[c] >= 0)
-                row[fieldOfColumn[c]] =
-                    ReadColumnAs(statement, static_cast<int>(c), m_def.fields[fieldOfColumn[c]].type);
+                row[fieldOfColumn[c]] = ReadColumnAs(statement, static_cast<int>(c),
+                                                     m_def.fields[fieldOfColumn[c]].type);
         m_rows.push_back(std::move(row));
     }
     m_active = true;

@@ -40,45 +40,70 @@ std::vector<FieldDef> ProjectsMasterFields() {
 }  // namespace
 
 void AddMainSchema(Schema& schema) {
-    schema.AddDataset({"userversion", kConnection, "", "PRAGMA user_version;\n", {},
+    schema.AddDataset({"userversion",
+                       kConnection,
+                       "",
+                       "PRAGMA user_version;\n",
+                       {},
                        {{"user_version", FieldType::WideText, 32767}}});
-    schema.AddDataset({"sys_conf", kConnection, "sys_conf",
+    schema.AddDataset({"sys_conf",
+                       kConnection,
+                       "sys_conf",
                        "SELECT\n    theValue\nFROM\n    sys_conf\n  WHERE\n    theVar = :theVar\n",
                        {{"theVar"}},
                        {Text("theValue", 60)}});
-    schema.AddCommand({"setupdatetime",
-                       "UPDATE\n    sys_conf\n  SET\n    theValue = :theValue\n  WHERE\n    theVar = :theVar\n",
-                       {{"theValue"}, {"theVar"}}});
+    schema.AddCommand(
+        {"setupdatetime",
+         "UPDATE\n    sys_conf\n  SET\n    theValue = :theValue\n  WHERE\n    theVar = :theVar\n",
+         {{"theValue"}, {"theVar"}}});
 }
 
 void AddUnitSchema(Schema& schema) {
-    schema.AddDataset({"units", kConnection, "units",
+    schema.AddDataset({"units",
+                       kConnection,
+                       "units",
                        "SELECT \n    pGUID, unitname\n  FROM\n    units\n  WHERE {Where}\n",
                        {},
                        {Key(Integer("pGUID"), true), Text("unitname", 10)}});
 }
 
 void AddSuntimeSchema(Schema& schema) {
-    schema.AddDataset({"locations", kConnection, "locations", "SELECT *\nFROM locations\n", {},
-                       {Key(Integer("location_id")), Integer("parent_id"),
-                        Text("location_name", 50), {"location_display", FieldType::Boolean},
-                        Integer("left_id"), Integer("right_id"), Text("longitude", 10),
-                        Text("latitude", 10), {"yearbestangle", FieldType::Currency}}});
-    schema.AddDataset(
-        {"suntime", kConnection, "suntime",
-         "SELECT \n    city, avgtime, location_id, parent_id\n  FROM\n    suntime\n  WHERE {Where}\n",
-         {},
-         {Text("city", 20), Text("avgtime", 255), Key(Integer("location_id")), Integer("parent_id")}});
+    schema.AddDataset({"locations",
+                       kConnection,
+                       "locations",
+                       "SELECT *\nFROM locations\n",
+                       {},
+                       {Key(Integer("location_id")),
+                        Integer("parent_id"),
+                        Text("location_name", 50),
+                        {"location_display", FieldType::Boolean},
+                        Integer("left_id"),
+                        Integer("right_id"),
+                        Text("longitude", 10),
+                        Text("latitude", 10),
+                        {"yearbestangle", FieldType::Currency}}});
+    schema.AddDataset({"suntime",
+                       kConnection,
+                       "suntime",
+                       "SELECT \n    city, avgtime, location_id, parent_id\n  FROM\n    suntime\n  "
+                       "WHERE {Where}\n",
+                       {},
+                       {Text("city", 20), Text("avgtime", 255), Key(Integer("location_id")),
+                        Integer("parent_id")}});
 }
 
 void AddProjectsSchema(Schema& schema) {
-    schema.AddDataset({"projectsm", kConnection, "projectsm",
+    schema.AddDataset({"projectsm",
+                       kConnection,
+                       "projectsm",
                        "SELECT \n    pGUID, prono, protitle, createdate, editdate, vername, \n"
                        "    state, startdate, enddate, address, latitude, raindays,\n"
                        "    suntime, worktime, vdeep\n  FROM\n    projectsm\n  WHERE {Where}\n",
                        {},
                        ProjectsMasterFields()});
-    schema.AddDataset({"projectsd", kConnection, "projectsd",
+    schema.AddDataset({"projectsd",
+                       kConnection,
+                       "projectsd",
                        "SELECT \n    pGUID, proGUID, equipmentno, equipmentname, unit, unitq, \n"
                        "    unitw, usehours\n  FROM\n    projectsd\n  WHERE {Where}\n",
                        {},

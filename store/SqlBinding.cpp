@@ -4,20 +4,30 @@
 
 void BindValue(SqliteStatement& statement, int index, const FieldValue& value) {
     const auto& v = value.Variant();
-    if (value.IsNull()) statement.BindNull(index);
-    else if (value.IsInteger()) statement.BindInt64(index, std::get<std::int64_t>(v));
-    else if (value.IsFloat()) statement.BindDouble(index, std::get<double>(v));
-    else if (value.IsBoolean()) statement.BindInt64(index, std::get<bool>(v) ? 1 : 0);
-    else if (value.IsText()) statement.BindText(index, std::get<std::string>(v));
-    else statement.BindText(index, value.AsString());
+    if (value.IsNull())
+        statement.BindNull(index);
+    else if (value.IsInteger())
+        statement.BindInt64(index, std::get<std::int64_t>(v));
+    else if (value.IsFloat())
+        statement.BindDouble(index, std::get<double>(v));
+    else if (value.IsBoolean())
+        statement.BindInt64(index, std::get<bool>(v) ? 1 : 0);
+    else if (value.IsText())
+        statement.BindText(index, std::get<std::string>(v));
+    else
+        statement.BindText(index, value.AsString());
 }
 
 FieldValue ReadColumn(const SqliteStatement& statement, int column) {
     switch (statement.ColumnType(column)) {
-        case SQLITE_INTEGER: return FieldValue(statement.ColumnInt64(column));
-        case SQLITE_FLOAT: return FieldValue(statement.ColumnDouble(column));
-        case SQLITE_NULL: return FieldValue();
-        default: return FieldValue(std::string(statement.ColumnText(column)));
+        case SQLITE_INTEGER:
+            return FieldValue(statement.ColumnInt64(column));
+        case SQLITE_FLOAT:
+            return FieldValue(statement.ColumnDouble(column));
+        case SQLITE_NULL:
+            return FieldValue();
+        default:
+            return FieldValue(std::string(statement.ColumnText(column)));
     }
 }
 

@@ -34,17 +34,20 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path
     if (!std::filesystem::is_regular_file(path, ec))
         throw DatabaseError("The database file '" + path + "' does not exist.");
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
-        throw DatabaseError("Cannot open the database file '" + path + "': " + Describe(rc, text.c_str()));
+        throw DatabaseError("Cannot open the database file '" + path +
+                            "': " + Describe(rc, text.c_str()));
     }
     std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, path));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     // Reading the catalogue fails at once on a file that is not a database.
-    const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    const int check =
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (check != SQLITE_OK) connection->Fail(check, "open the database file");
     return connection;
 }
@@ -65,7 +68,8 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Create(const std::string& pa
 SqliteConnection::~SqliteConnection() { sqlite3_close_v2(m_db); }
 
 void SqliteConnection::Fail(int code, const std::string& doing) const {
-    throw DatabaseError("Cannot " + doing + " '" + m_path + "': " + Describe(code, sqlite3_errmsg(m_db)));
+    throw DatabaseError("Cannot " + doing + " '" + m_path +
+                        "': " + Describe(code, sqlite3_errmsg(m_db)));
 }
 
 void SqliteConnection::Execute(const std::string& sql) {

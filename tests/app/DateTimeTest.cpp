@@ -22,7 +22,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StorageTextTest,
     ::testing::Values(StorageCase{0.0, "1899-12-30"}, StorageCase{25569.0, "1970-01-01"},
                       StorageCase{25569.0 + 86399.0 / 86400.0, "1970-01-01 23:59:59"},
-                      StorageCase{40603.0, "2011-03-01"}, StorageCase{40603.5, "2011-03-01 12:00:00"},
+                      StorageCase{40603.0, "2011-03-01"},
+                      StorageCase{40603.5, "2011-03-01 12:00:00"},
                       StorageCase{-1.25, "1899-12-29 06:00:00"},
                       StorageCase{60000.0 + 1.5 / 86400.0, "2064-04-08 00:00:01.500"}));
 

@@ -45,8 +45,8 @@ TEST(StrToInt64, TakesTheWholeSigned64BitRangeAndNothingBeyond) {
     EXPECT_EQ(StrToInt64(" -2147483649"), -2147483649);
     EXPECT_EQ(StrToInt64("9223372036854775807"), INT64_MAX);
     EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
-    for (const char* text : {"", "4.5", "9223372036854775808", "-9223372036854775809",
-                             "18446744073709551616", "1e3"})
+    for (const char* text :
+         {"", "4.5", "9223372036854775808", "-9223372036854775809", "18446744073709551616", "1e3"})
         EXPECT_EQ(ErrorOf([&] { StrToInt64(text); }),
                   "'" + std::string(text) + "' is not a valid integer value");
 }

@@ -1,9 +1,9 @@
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 #include <QShortcut>
 #include <cstdlib>

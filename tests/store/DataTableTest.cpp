@@ -125,7 +125,7 @@ TEST_F(DataTableTest, ApplyWritesInsertsUpdatesAndDeletesByKeyInOneTransaction) 
     lines.Open();
     lines.Edit();  // L1
     lines.FieldByName("equipmentname").SetAsString("组件 250W");
-    lines.Next();  // moving on posts the edit
+    lines.Next();    // moving on posts the edit
     lines.Delete();  // L2
     lines.Append();
     lines.FieldByName("pGUID").SetAsString("L4");
@@ -133,9 +133,11 @@ TEST_F(DataTableTest, ApplyWritesInsertsUpdatesAndDeletesByKeyInOneTransaction) 
     lines.FieldByName("usehours").SetAsString("8");
     lines.ApplyUpdates();  // posts the new row first
     EXPECT_FALSE(lines.HasPendingChanges());
-    EXPECT_EQ(Query("SELECT group_concat(pGUID || ':' || equipmentname, ',') FROM projectsd WHERE pGUID IN ('L1','L2')"),
+    EXPECT_EQ(Query("SELECT group_concat(pGUID || ':' || equipmentname, ',') FROM projectsd WHERE "
+                    "pGUID IN ('L1','L2')"),
               "L1:组件 250W");
-    EXPECT_EQ(Query("SELECT usehours || typeof(usehours) FROM projectsd WHERE pGUID='L4'"), "8integer");
+    EXPECT_EQ(Query("SELECT usehours || typeof(usehours) FROM projectsd WHERE pGUID='L4'"),
+              "8integer");
 }
 
 TEST_F(DataTableTest, ApplyWithoutPendingChangesWritesNothing) {
@@ -174,7 +176,8 @@ TEST_F(DataTableTest, AnUpdateOfAVanishedRowFailsTheApplyAndKeepsEveryChange) {
     EXPECT_EQ(units.PendingChangeCount(), 2);
     EXPECT_EQ(Query("SELECT count(*) FROM units WHERE unitname='米'"), "0");  // rolled back
     units.Last();
-    EXPECT_TRUE(units.FieldByName("pGUID").IsNull());  // the key given by the failed insert is taken back
+    EXPECT_TRUE(
+        units.FieldByName("pGUID").IsNull());  // the key given by the failed insert is taken back
 }
 
 TEST_F(DataTableTest, ALockedDatabaseFailsTheApplyAndASecondApplyRetries) {
@@ -216,7 +219,8 @@ TEST_F(DataTableTest, FindKeySearchesTheIndexAndPostsOrCancelsAnEditFirst) {
     DataTable suntime(schema, "suntime");
     suntime.SetIndexFieldNames("location_id");
     suntime.Open();
-    EXPECT_EQ(Column(suntime, "location_id"), (std::vector<std::string>{"1", "3", "101", "110", "111"}));
+    EXPECT_EQ(Column(suntime, "location_id"),
+              (std::vector<std::string>{"1", "3", "101", "110", "111"}));
     ASSERT_TRUE(suntime.FindKey({FieldValue(110)}));
     EXPECT_EQ(suntime.FieldByName("city").AsString(), "秦皇岛市");
     suntime.Edit();
@@ -261,8 +265,8 @@ TEST_F(DataTableTest, ListenerFollowsEditsRowsAndState) {
     units.AddListener(&view);
     AddUnit("米");
     units.First();
-    EXPECT_EQ(view.events, (std::vector<std::string>{"state 3", "inserted 3", "current 3", "changed 3",
-                                                     "state 1", "current 0"}));
+    EXPECT_EQ(view.events, (std::vector<std::string>{"state 3", "inserted 3", "current 3",
+                                                     "changed 3", "state 1", "current 0"}));
 }
 
 TEST_F(DataTableTest, SettingAFieldOutsideEditIsRefusedAndUnknownFieldsAreNamed) {

@@ -21,14 +21,15 @@ TEST_P(ComposeStatementTest, AddsTheFilterAndExpandsTheWhereMacro) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComposeStatementTest,
-    ::testing::Values(
-        ComposeCase{"SELECT a\n  FROM\n    t\n  WHERE {Where}\n", "",
-                    "SELECT a\n  FROM\n    t\n  WHERE  (1=1)\n"},
-        ComposeCase{"SELECT a\n  FROM\n    t\n  WHERE {Where}\n", "editdate between '2011-01-29' and '2011-03-01'",
-                    "SELECT a\n  FROM\n    t\n  WHERE  (1=1)\n AND (editdate between '2011-01-29' and '2011-03-01') "},
-        ComposeCase{"SELECT *\nFROM locations\n", "", "SELECT *\nFROM locations\n"},
-        ComposeCase{"SELECT *\nFROM locations\n", "location_id=1",
-                    "SELECT *\nFROM locations\n WHERE location_id=1 "}));
+    ::testing::Values(ComposeCase{"SELECT a\n  FROM\n    t\n  WHERE {Where}\n", "",
+                                  "SELECT a\n  FROM\n    t\n  WHERE  (1=1)\n"},
+                      ComposeCase{"SELECT a\n  FROM\n    t\n  WHERE {Where}\n",
+                                  "editdate between '2011-01-29' and '2011-03-01'",
+                                  "SELECT a\n  FROM\n    t\n  WHERE  (1=1)\n AND (editdate between "
+                                  "'2011-01-29' and '2011-03-01') "},
+                      ComposeCase{"SELECT *\nFROM locations\n", "", "SELECT *\nFROM locations\n"},
+                      ComposeCase{"SELECT *\nFROM locations\n", "location_id=1",
+                                  "SELECT *\nFROM locations\n WHERE location_id=1 "}));
 
 TEST(QuoteSqlTextTest, DoublesQuotesSoAKeyCannotEndTheLiteral) {
     EXPECT_EQ(QuoteSqlText("ABC-1"), "'ABC-1'");
@@ -50,7 +51,9 @@ TEST(ConnectionManagerTest, UnknownDefinitionIsNamed) {
         connections.NewConnection("SQLite");
         FAIL();
     } catch (const AppError& e) {
-        EXPECT_STREQ(e.what(), "Cannot find connection definition \"SQLite\" in collection of type ConnectionDefinitions");
+        EXPECT_STREQ(e.what(),
+                     "Cannot find connection definition \"SQLite\" in collection of type "
+                     "ConnectionDefinitions");
     }
 }
 
@@ -78,8 +81,10 @@ TEST_F(MainSchemaTest, SetupDateTimeStoresAnIntegerAsDecimalTextAndIgnoresMissin
     command->ParamByName("theVar").SetAsString("sunratetime");
     command->ParamByName("theValue").SetAsInteger(4102444800LL);
     EXPECT_EQ(command->Execute(), 1);
-    EXPECT_EQ(Query("SELECT theValue || '|' || typeof(theValue) FROM sys_conf WHERE theVar='sunratetime'"),
-              "4102444800|text");
+    EXPECT_EQ(
+        Query(
+            "SELECT theValue || '|' || typeof(theValue) FROM sys_conf WHERE theVar='sunratetime'"),
+        "4102444800|text");
     command->ParamByName("theVar").SetAsString("nosuchvar");
     EXPECT_EQ(command->Execute(), 0);
 }
@@ -87,8 +92,9 @@ TEST_F(MainSchemaTest, SetupDateTimeStoresAnIntegerAsDecimalTextAndIgnoresMissin
 TEST_F(MainSchemaTest, StatementsAreStoredExactly) {
     EXPECT_EQ(schema.Dataset("sys_conf").statement,
               "SELECT\n    theValue\nFROM\n    sys_conf\n  WHERE\n    theVar = :theVar\n");
-    EXPECT_EQ(schema.Command("setupdatetime").statement,
-              "UPDATE\n    sys_conf\n  SET\n    theValue = :theValue\n  WHERE\n    theVar = :theVar\n");
+    EXPECT_EQ(
+        schema.Command("setupdatetime").statement,
+        "UPDATE\n    sys_conf\n  SET\n    theValue = :theValue\n  WHERE\n    theVar = :theVar\n");
     EXPECT_EQ(schema.Dataset("userversion").statement, "PRAGMA user_version;\n");
 }
 
@@ -96,10 +102,14 @@ TEST_F(MainSchemaTest, MissingNamesAreReportedWithTheirCollection) {
     auto connection = connections.NewConnection();
     auto dataset = schema.NewDataset(*connection, "sys_conf");
     const std::pair<std::function<void()>, const char*> cases[] = {
-        {[&] { schema.Dataset("projects"); }, "Cannot find dataset \"projects\" in collection of type Datasets"},
-        {[&] { schema.Command("setup"); }, "Cannot find command \"setup\" in collection of type Commands"},
-        {[&] { dataset->ParamByName("var"); }, "Cannot find parameter \"var\" in collection of type Parameters"},
-        {[&] { dataset->FieldByName("value"); }, "Cannot find field \"value\" in collection of type Fields"},
+        {[&] { schema.Dataset("projects"); },
+         "Cannot find dataset \"projects\" in collection of type Datasets"},
+        {[&] { schema.Command("setup"); },
+         "Cannot find command \"setup\" in collection of type Commands"},
+        {[&] { dataset->ParamByName("var"); },
+         "Cannot find parameter \"var\" in collection of type Parameters"},
+        {[&] { dataset->FieldByName("value"); },
+         "Cannot find field \"value\" in collection of type Fields"},
     };
     for (const auto& [call, text] : cases) {
         try {
@@ -112,8 +122,12 @@ TEST_F(MainSchemaTest, MissingNamesAreReportedWithTheirCollection) {
 }
 
 TEST(FloatToTextTest, ShortestTextWithFifteenDigitsWhateverTheLocale) {
-    const std::pair<double, const char*> cases[] = {
-        {4.5, "4.5"}, {3.86, "3.86"}, {0.1, "0.1"}, {-2.0, "-2"}, {1e20, "1E20"}, {1.5e-5, "1.5E-5"},
-        {1.0 / 3.0, "0.333333333333333"}};
+    const std::pair<double, const char*> cases[] = {{4.5, "4.5"},
+                                                    {3.86, "3.86"},
+                                                    {0.1, "0.1"},
+                                                    {-2.0, "-2"},
+                                                    {1e20, "1E20"},
+                                                    {1.5e-5, "1.5E-5"},
+                                                    {1.0 / 3.0, "0.333333333333333"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(FloatToText(value), text);
 }
