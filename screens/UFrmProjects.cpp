@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/DateTime.h"
@@ -162,9 +163,11 @@ TFrmProjects::TFrmProjects(QWidget* owner) : TFrmBillMasterDetailBase(owner) {
 
     actCalcProject = NewBarItem("actCalcProject", "按工程计算", 27, true);
     actCalcProject->setEnabled(false);
+    // After the family's items, so that they all stay in sight at the window's first size.
     SetBarOrder({menuSearch, newreport, dxBarButton1, actAddItem, actdeleteItem, SaveReport, Cancle,
-                 deletereport, exportItem, actCalcProject, menuExit});
+                 deletereport, exportItem, menuExit, actCalcProject});
     connect(actCalcProject, &QAction::triggered, this, &TFrmProjects::actCalcProjectExecute);
+    BuildLoadTotalRow();
 }
 
 TFrmProjects::~TFrmProjects() { ReleaseModule(); }
@@ -209,11 +212,23 @@ void TFrmProjects::BuildDetailEditors() {
     page->setContentsMargins(margins);
     page->setSpacing(8);
     page->insertWidget(0, fields);
+}
 
+// Under the lines grid: the totals, and the command that sizes them where the user reads them
+// (on the bar it comes last, past the window's width until the window is widened).
+void TFrmProjects::BuildLoadTotalRow() {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
     lblLoadTotal = new QLabel;
     lblLoadTotal->setObjectName("lblLoadTotal");
     lblLoadTotal->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    page->addWidget(lblLoadTotal);
+    row->addWidget(lblLoadTotal, 1);
+    auto* button = new QToolButton;
+    button->setObjectName("btnCalcProject");
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setDefaultAction(actCalcProject);
+    row->addWidget(button);
+    static_cast<QVBoxLayout*>(pcDetail->layout())->addLayout(row);
 }
 
 void TFrmProjects::AddEditor(QGridLayout* layout, int row, int column, const char* labelName,

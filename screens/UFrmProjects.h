@@ -69,6 +69,7 @@ private:
     class ReloadSettled;
 
     void BuildDetailEditors();
+    void BuildLoadTotalRow();
     void AddEditor(QGridLayout* layout, int row, int column, const char* labelName,
                    const QString& caption, QWidget* editor);
     void BindControls();

@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(bar, QStringList({"menuSearch=查询", "newreport=新建", "dxBarButton1=编辑",
                                    "actAddItem=增加子项", "actdeleteItem=删除子项",
                                    "SaveReport=保存", "Cancle=取消", "deletereport=删除",
-                                   "export=导出", "actCalcProject=按工程计算", "menuExit=关闭"}));
+                                   "export=导出", "menuExit=关闭", "actCalcProject=按工程计算"}));
         QCOMPARE(m_screen->AtnchildAdd->text(), QString("增加产品"));
 
         const auto columns = [](QTableView* grid) {
@@ -779,7 +779,10 @@ private slots:
         TypeIntoCell(row, kPowerColumn, "60");
         Retype(m_screen->cxDBTextEdit8, "60");
         QCOMPARE(LoadTotal(), QString("合计：3 项，总功率 1130 W，每日耗电 8240 Wh"));
-        Click("actCalcProject");
+        // The command's button beside the totals line.
+        auto* button = m_screen->pcDetail->findChild<QToolButton*>("btnCalcProject");
+        QVERIFY(button && button->isVisible() && button->text() == "按工程计算");
+        QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(m_boxes->Shown().empty());
         TFrmControlPanel* panel = Panel();
         QVERIFY(panel && panel->isVisible());
