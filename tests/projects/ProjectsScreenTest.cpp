@@ -21,6 +21,7 @@
 #include "screens/UFrmProjects.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/UFrmMain.h"
+#include "sizing/ProjectLoad.h"
 #include "sizing/SpinEdit.h"
 #include "sizing/UFrmControlPanel.h"
 #include "store/Sqlite.h"
@@ -836,6 +837,22 @@ private slots:
         QCOMPARE(m_boxes->Shown().size(), 1u);
         QCOMPARE(QString::fromStdString(m_boxes->Shown()[0].text), message);
         QCOMPARE(PanelState(Panel()), before);
+    }
+
+    // The panel's own part: a coefficient beyond its custom editor's limits changes nothing, and
+    // the rainy days propose the recharge days even where the box already shows them.
+    void panelTakesAProjectAllOrNothing() {
+        TFrmControlPanel* panel = FrmMain->ShowChildForm<TFrmControlPanel>();
+        panel->cbChDays->setEditText("9");
+        const QStringList before = PanelState(panel);
+        ProjectPanelEntries entries{"100", "5", "4", "50", "30"};
+        QVERIFY_THROWS_EXCEPTION(AppError, panel->CalculateFromProject(entries));
+        QCOMPARE(PanelState(panel), before);
+        entries.sunRate = "6";
+        panel->CalculateFromProject(entries);
+        QCOMPARE(PanelState(panel),
+                 QStringList({"100", "5", "4", "3", "50", "自定", "6", "20.8", "222.2", "208.3"}));
+        QVERIFY(m_boxes->Shown().empty());
     }
 
     // --- a user's round trip -------------------------------------------------------------
