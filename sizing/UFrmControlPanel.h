@@ -9,6 +9,7 @@
 class DataSource;
 class GlobalHotKey;
 class PopupEdit;
+struct ProjectPanelEntries;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -134,4 +135,11 @@ private:
     };
     std::optional<PickedCity> m_pickedCity;
     std::optional<SizingResult> m_lastResult;
+
+public:
+    // Fills the panel with the entries prepared from a project, then calculates as F2 does.
+    // An entry without a value leaves its control as it is; the rainy days propose the recharge
+    // days as a pick of them does; a coefficient checks the custom option. A coefficient outside
+    // the custom editor's limits is refused before any control changes.
+    void CalculateFromProject(const ProjectPanelEntries& entries);
 };
