@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <QMdiArea>
+#include <QRadioButton>
 #include <cstdint>
 
 #include "app/UDMMain.h"

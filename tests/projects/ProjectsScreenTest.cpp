@@ -22,6 +22,7 @@
 #include "shell/UFrmMain.h"
 #include "store/Sqlite.h"
 #include "store/UDMProjects.h"
+#include "store/UDMUnit.h"
 #include "support/RecordingAutomation.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestInstallation.h"
@@ -527,11 +528,13 @@ private slots:
         QFETCH(int, answer);
         ClickProject("首日工程");
         DMUnit->NewRecord();
-        // Without a name the units' save fails.
-        if (static_cast<MsgResult>(answer) == MsgResult::Cancel)
-            DMUnit->dtMaster.FieldByName("unitname").SetAsString("千瓦时");
+        DMUnit->dtMaster.FieldByName("unitname").SetAsString("千瓦时");
+        // Another program holds the database: the units' save fails.
+        auto other = SqliteConnection::Open(m_installation->DatabasePath());
+        if (static_cast<MsgResult>(answer) == MsgResult::Yes) other->Execute("BEGIN IMMEDIATE");
         m_boxes->Answer(static_cast<MsgResult>(answer));
         QVERIFY(!FrmMain->close());
+        other.reset();
         QVERIFY(m_boxes->Shown().size() >= 1u);
         QVERIFY(m_screen);
         QVERIFY(DMProjects);
