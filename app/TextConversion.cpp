@@ -133,7 +133,8 @@ long double StrToFloat(const std::string& text, char decimalSeparator) {
         normal.append(parts->exponent);
     }
     const long double value = strtold_l(normal.c_str(), nullptr, CLocale());
-    if (std::isinf(value)) throw ConversionError("'" + text + "' is not a valid floating point value");
+    if (std::isinf(value))
+        throw ConversionError("'" + text + "' is not a valid floating point value");
     return value;
 }
 

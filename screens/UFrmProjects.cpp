@@ -1,8 +1,8 @@
 #include "screens/UFrmProjects.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QCalendarWidget>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHeaderView>

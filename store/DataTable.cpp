@@ -452,8 +452,7 @@ void DataTable::RemoveRowAt(int pos) {
 bool DataTable::FindKey(const std::vector<FieldValue>& keyValues) {
     RequireActive();
     if (m_state != DataTableState::Browse) m_modified ? Post() : Cancel();
-    if (m_indexFields.empty())
-        throw AppError("数据表“" + m_logicalName + "”没有设置索引字段。");
+    if (m_indexFields.empty()) throw AppError("数据表“" + m_logicalName + "”没有设置索引字段。");
     std::vector<FieldValue> key;
     for (size_t i = 0; i < keyValues.size() && i < m_indexFields.size(); ++i)
         key.push_back(keyValues[i].ConvertedTo(m_fields[m_indexFields[i]].type));
@@ -550,8 +549,7 @@ void DataTable::ApplyUpdates() {
                     update.Reset();
                     if (connection->Changes() == 0)
                         throw DatabaseError("无法保存对数据表“" + def.targetTable + "”的修改：" +
-                                            describeKey(delta.oldValues) +
-                                            " 的行已不在数据库中。");
+                                            describeKey(delta.oldValues) + " 的行已不在数据库中。");
                     break;
                 }
                 case ChangeKind::Delete: {
@@ -560,8 +558,7 @@ void DataTable::ApplyUpdates() {
                     remove.Reset();
                     if (connection->Changes() == 0)
                         throw DatabaseError("无法从数据表“" + def.targetTable + "”中删除：" +
-                                            describeKey(delta.oldValues) +
-                                            " 的行已不在数据库中。");
+                                            describeKey(delta.oldValues) + " 的行已不在数据库中。");
                     break;
                 }
             }

@@ -481,9 +481,12 @@ private slots:
     void aNumberBeyondADoubleIsAConversionError_data() {
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("text");
-        QTest::newRow("load") << "edWP" << "1e400";
-        QTest::newRow("hours") << "edWorkTime" << "-1e400";
-        QTest::newRow("custom coefficient") << "edSunRate2" << "1e400";
+        QTest::newRow("load") << "edWP"
+                              << "1e400";
+        QTest::newRow("hours") << "edWorkTime"
+                               << "-1e400";
+        QTest::newRow("custom coefficient") << "edSunRate2"
+                                            << "1e400";
     }
 
     void aNumberBeyondADoubleIsAConversionError() {

@@ -220,9 +220,9 @@ TEST_F(SpreadsheetStandInTest, KeepsWhatWasWrittenWhenALaterStepFails) {
 struct TypedCase {
     const char* name;
     std::string typed;
-    const char* type;    // the cell's t attribute: "" for a number or an empty cell
-    std::string stored;  // the number or the text of the cell
-    std::string rawXml;  // a piece of the sheet's XML the entry must produce, if any
+    const char* type;      // the cell's t attribute: "" for a number or an empty cell
+    std::string stored;    // the number or the text of the cell
+    std::string rawXml;    // a piece of the sheet's XML the entry must produce, if any
     char separator = '.';  // the desktop's decimal separator
 };
 

@@ -24,11 +24,11 @@ QString TitleOnTheServer(WId window) {
         std::free(reply);
         return value;
     };
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window), atom("_NET_WM_NAME"),
-                         atom("UTF8_STRING"), 0, 1024),
-        nullptr);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, static_cast<xcb_window_t>(window),
+                                                atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 1024),
+                               nullptr);
     QString title;
     if (reply)
         title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),

@@ -250,8 +250,8 @@ TEST(KilowattText, ExportsTheShownPowerInKilowatts) {
 }
 
 TEST(SpinValue, EmptyOrNonNumericCountsAsZero) {
-    const std::pair<const char*, double> cases[] = {
-        {"4.2", 4.2}, {"", 0.0}, {"abc", 0.0}, {"-", 0.0}, {"1e", 0.0}, {"1e-400", 0.0}};
+    const std::pair<const char*, double> cases[] = {{"4.2", 4.2}, {"", 0.0},   {"abc", 0.0},
+                                                    {"-", 0.0},   {"1e", 0.0}, {"1e-400", 0.0}};
     for (const auto& [text, value] : cases) EXPECT_EQ(SpinValue(text, '.'), value) << text;
 }
 
@@ -261,8 +261,9 @@ TEST(SpinValue, ANumberBeyondADoubleOrNonFiniteIsAConversionError) {
             SpinValue(text, '.');
             ADD_FAILURE() << text << " gave a value";
         } catch (const ConversionError& error) {
-            EXPECT_STREQ(error.what(),
-                         ("'" + std::string(text) + "' is not a valid floating point value").c_str());
+            EXPECT_STREQ(
+                error.what(),
+                ("'" + std::string(text) + "' is not a valid floating point value").c_str());
         }
     }
 }

@@ -180,8 +180,9 @@ TEST_F(DataTableTest, AnUpdateOfAVanishedRowFailsTheApplyAndKeepsEveryChange) {
         units.ApplyUpdates();  // someone else removed it
         ADD_FAILURE() << "applied";
     } catch (const DatabaseError& e) {
-        EXPECT_STREQ(e.what(),
-                     ("无法保存对数据表“units”的修改：pGUID = " + key + " 的行已不在数据库中。").c_str());
+        EXPECT_STREQ(
+            e.what(),
+            ("无法保存对数据表“units”的修改：pGUID = " + key + " 的行已不在数据库中。").c_str());
     }
     EXPECT_EQ(units.PendingChangeCount(), 2);
     EXPECT_EQ(Query("SELECT count(*) FROM units WHERE unitname='米'"), "0");  // rolled back

@@ -119,8 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
     EveryStatement, StoredStatementTest,
     ::testing::Values(
         StoredStatement{"userversion", false, "PRAGMA user_version;\n"},
-        StoredStatement{"sys_conf", false,
-                        "SELECT\n    theValue\nFROM\n    sys_conf\n  WHERE\n    theVar = :theVar\n"},
+        StoredStatement{
+            "sys_conf", false,
+            "SELECT\n    theValue\nFROM\n    sys_conf\n  WHERE\n    theVar = :theVar\n"},
         StoredStatement{"setupdatetime", true,
                         "UPDATE\n    sys_conf\n  SET\n    theValue = :theValue\n  WHERE\n    "
                         "theVar = :theVar\n"},
