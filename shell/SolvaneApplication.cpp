@@ -1,5 +1,6 @@
 #include "shell/SolvaneApplication.h"
 
+#include "app/ExecutablePath.h"
 #include "app/UDMMain.h"
 #include "shell/ErrorMessage.h"
 #include "shell/ImageLists.h"
@@ -41,8 +42,23 @@ bool SolvaneApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+bool SolvaneApplication::StartUp() {
+    RuntimeLayout layout;
+    try {
+        layout = FindRuntimeLayout(ExecutableFolder(), UserFoldersFromEnvironment());
+    } catch (...) {
+        ShowErrorMessage(CurrentErrorText());
+        return false;
+    }
+    return StartUp(layout);
+}
+
 bool SolvaneApplication::StartUp(const std::string& executableFolder) {
-    DMMain = new TDMMain(executableFolder);
+    return StartUp(RuntimeLayout::BesideFolder(executableFolder));
+}
+
+bool SolvaneApplication::StartUp(const RuntimeLayout& layout) {
+    DMMain = new TDMMain(layout);
     MessageBoxReporter reporter;
     DMMain->DataModuleCreate(reporter);
     try {

@@ -9,6 +9,7 @@
 #include "app/AppError.h"
 #include "app/ExecutablePath.h"
 #include "app/MessageBox.h"
+#include "app/RuntimeLayout.h"
 #include "app/TextConversion.h"
 #include "sizing/Extended.h"
 #include "sizing/SizingCalculation.h"
@@ -40,8 +41,8 @@ const char* const kHelp =
     "  --radiation G      average radiation in kW/m2 (default 1)\n"
     "  --sun S            sunshine coefficient entered by hand\n"
     "  --city NAME        sunshine coefficient of a city of the suntime table\n"
-    "  --database PATH    database for --city (default data/tmpData.db beside the program;\n"
-    "                     meant for testing)\n"
+    "  --database PATH    database for --city (default: the program's database, see\n"
+    "                     solvane-size(1); meant for testing)\n"
     "  --help             this text\n"
     "\n"
     "Numbers use '.' as decimal separator; --option=value works as well.\n"
@@ -164,6 +165,18 @@ private:
     }
 };
 
+// The cities the program itself shows: the user's copy of an installation once the program
+// has made it, else the database beside the program or installed with it.
+std::string DefaultDatabase() {
+    UserFolders user;
+    try {
+        user = UserFoldersFromEnvironment();
+    } catch (const AppError&) {
+        // Without a home folder there is no user's copy; the delivered database still answers.
+    }
+    return DatabaseToRead(FindRuntimeLayout(ExecutableFolder(), user));
+}
+
 SizingEntries BuildEntries(const Options& options) {
     SizingEntries entries;
     entries.loadPower = StrictSpinValue(options.load);
@@ -172,7 +185,7 @@ SizingEntries BuildEntries(const Options& options) {
         entries.sunRateText = *options.sun;
     } else if (options.city) {
         const std::string database =
-            options.database ? *options.database : ExecutableFolder() + "data/tmpData.db";
+            options.database ? *options.database : DefaultDatabase();
         try {
             entries.sunRateText = CitySunRate(database, *options.city);
         } catch (const DatabaseError& error) {

@@ -407,5 +407,5 @@ void TFrmControlPanel::AtnexportExecute() {
                      }});
     if (const SpinEdit* sunRate = CheckedSunRateEditor())
         cells.push_back({9, 1, [sunRate] { return sunRate->text().toStdString(); }});
-    ExportToTemplate(DMMain->ExecutableFolder() + kPriceTemplate, cells);
+    ExportToTemplate(DMMain->ProgramFolder() + kPriceTemplate, cells);
 }
