@@ -20,7 +20,8 @@ namespace {
 
 constexpr const char* kDatabase = "data/tmpData.db";
 constexpr const char* kSettings = "settings.Ini";
-constexpr const char* kInstalledFolder = "../share/solvane/";
+// Set by the build from the install folders; "../share/solvane/" by default.
+constexpr const char* kInstalledFolder = SOLVANE_INSTALLED_FOLDER;
 constexpr const char* kOwnFolder = "solvane/";
 
 std::string WithSlash(std::string folder) {
