@@ -166,7 +166,8 @@ void EnsureUserDatabase(const RuntimeLayout& layout) {
     std::string temporary = folder + "/.tmpData.db.XXXXXX";
     FileDescriptor target(::mkostemp(temporary.data(), O_CLOEXEC));
     if (target.Get() < 0)
-        throw AppError("无法在用户数据文件夹中创建文件：" + folder + "（" + SystemText(errno) + "）");
+        throw AppError("无法在用户数据文件夹中创建文件：" + folder + "（" + SystemText(errno) +
+                       "）");
     try {
         CopyBytes(source.Get(), target.Get(), layout.deliveredDatabase, temporary);
         if (::fsync(target.Get()) != 0 || target.Close() != 0)

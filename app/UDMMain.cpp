@@ -11,8 +11,7 @@ TDMMain* DMMain = nullptr;
 TDMMain::TDMMain(std::string executableFolder)
     : TDMMain(RuntimeLayout::BesideFolder(executableFolder)) {}
 
-TDMMain::TDMMain(RuntimeLayout layout)
-    : tmpSchema(connectionManager), m_layout(std::move(layout)) {
+TDMMain::TDMMain(RuntimeLayout layout) : tmpSchema(connectionManager), m_layout(std::move(layout)) {
     AddMainSchema(tmpSchema);
 }
 

@@ -13,6 +13,6 @@ done
 cd "$work"
 log=$("$chmcmd" --verbosity 1 solvane-help.hhp 2>&1) || { echo "$log" >&2; exit 1; }
 # chmcmd answers 0 even when a listed file is missing: refuse that here.
-if grep -qi "error\|not found\|missing" <<<"$log"; then echo "$log" >&2; exit 1; fi
-[[ -s "帮助.chm" ]] || { echo "$log" >&2; echo "build-help: no 帮助.chm written" >&2; exit 1; }
-cp "帮助.chm" "$output"
+if grep -qi "error\|warning\|not found\|does not exist" <<<"$log"; then echo "$log" >&2; exit 1; fi
+[[ -s solvane-help.chm ]] || { echo "$log" >&2; echo "build-help: no help file written" >&2; exit 1; }
+cp solvane-help.chm "$output"

@@ -14,8 +14,8 @@
 #include <QWindow>
 #include <memory>
 
-#include "app/UDMMain.h"
 #include "app/MessageBox.h"
+#include "app/UDMMain.h"
 #include "platform/DesktopServices.h"
 #include "screens/UFrmCurrencyPairChart.h"
 #include "screens/UFrmLocation.h"

@@ -184,8 +184,7 @@ SizingEntries BuildEntries(const Options& options) {
     if (options.sun) {
         entries.sunRateText = *options.sun;
     } else if (options.city) {
-        const std::string database =
-            options.database ? *options.database : DefaultDatabase();
+        const std::string database = options.database ? *options.database : DefaultDatabase();
         try {
             entries.sunRateText = CitySunRate(database, *options.city);
         } catch (const DatabaseError& error) {

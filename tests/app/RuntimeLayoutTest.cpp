@@ -59,7 +59,8 @@ TEST_F(LayoutFixture, InstallationReadsItsShareFolderAndGivesTheUserACopy) {
     const std::string bin = Installed();
     const RuntimeLayout layout = FindRuntimeLayout(bin, User());
     EXPECT_EQ(layout.executableFolder, bin);
-    EXPECT_EQ(fs::weakly_canonical(layout.programFolder), fs::path(m_root.File("usr/share/solvane")));
+    EXPECT_EQ(fs::weakly_canonical(layout.programFolder),
+              fs::path(m_root.File("usr/share/solvane")));
     EXPECT_EQ(fs::weakly_canonical(layout.deliveredDatabase),
               fs::path(m_root.File("usr/share/solvane/data/tmpData.db")));
     EXPECT_TRUE(layout.usesUserCopy);
@@ -119,7 +120,7 @@ TEST_F(LayoutFixture, StartUpOfAnInstallationOpensAndWritesTheUserCopy) {
 
 struct EnvironmentCase {
     const char* name;
-    const char* dataHome;    // nullptr: unset
+    const char* dataHome;  // nullptr: unset
     const char* configHome;
     const char* expectedData;  // below the test's HOME when relative
     const char* expectedConfig;
@@ -158,9 +159,10 @@ TEST_P(UserFoldersTest, FollowsTheXdgVariablesWhereTheyAreAbsolute) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UserFoldersTest,
-    ::testing::Values(
-        EnvironmentCase{"Unset", nullptr, nullptr, "/home/anna/.local/share/", "/home/anna/.config/"},
-        EnvironmentCase{"Absolute", "/srv/d", "/srv/c/", "/srv/d/", "/srv/c/"},
-        // A relative or empty value is to be ignored.
-        EnvironmentCase{"Relative", "data", "", "/home/anna/.local/share/", "/home/anna/.config/"}),
+    ::testing::Values(EnvironmentCase{"Unset", nullptr, nullptr, "/home/anna/.local/share/",
+                                      "/home/anna/.config/"},
+                      EnvironmentCase{"Absolute", "/srv/d", "/srv/c/", "/srv/d/", "/srv/c/"},
+                      // A relative or empty value is to be ignored.
+                      EnvironmentCase{"Relative", "data", "", "/home/anna/.local/share/",
+                                      "/home/anna/.config/"}),
     [](const auto& info) { return info.param.name; });
