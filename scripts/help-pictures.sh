@@ -53,6 +53,17 @@ sleep 2
 import -window root "$out/main.png"
 # The panel alone, centred over the main window.
 import -window root -crop 700x566+290+131 +repage "$out/example.png"
+# The standard coefficient with the city drop-down open, 北京市 expanded.
+xdotool mousemove 320 277 click 1 sleep 0.5 mousemove 532 277 click 1
+sleep 2
+xdotool mousemove 465 316 click 1   # the arrow of 北京市
+sleep 1
+import -window root -crop 700x566+290+131 +repage "$out/city-tree.png"
+xdotool mousemove 510 331 click 1   # its city 北京市
+sleep 1
+xdotool key F2
+sleep 2
+import -window root -crop 700x566+290+131 +repage "$out/beijing.png"
 
 # A menu of the bar, then its n-th item by the keyboard.
 menu_item() {
@@ -64,5 +75,9 @@ menu_item() {
 }
 menu_item 59 1   # 功能 → 工程项目管理
 import -window root "$out/projects.png"
+# A double click on the sample project shows its equipment list.
+xdotool mousemove 930 411 click --repeat 2 --delay 80 1
+sleep 2
+import -window root "$out/project-lines.png"
 menu_item 59 3   # 功能 → 城市日照定义
 import -window root "$out/suntime.png"

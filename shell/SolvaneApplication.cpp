@@ -23,6 +23,8 @@ SolvaneApplication::SolvaneApplication(int& argc, char** argv)
       m_previousDocumentViewer(SetDocumentViewer(&m_documentViewer)) {
     setApplicationName("Solvane");
     setApplicationDisplayName(kTitle);
+    // Lets the desktop match the windows with the menu entry and its icon.
+    setDesktopFileName("cn.solvane.Solvane");
     setWindowIcon(MainWindowImage(kWindowImage));
 }
 

@@ -29,7 +29,7 @@ done
 # The worked example carries the program's numbers.
 grep -q "91.4 W" "$work/example.html" && grep -q "118.4 W" "$work/example.html" ||
   fail "the worked example lost its results"
-for picture in $(grep -o 'images/[a-z]*\.png' "$work"/*.html | cut -d: -f2 | sort -u); do
+for picture in $(grep -o 'images/[a-z-]*\.png' "$work"/*.html | cut -d: -f2 | sort -u); do
   [[ -s "$work/$picture" ]] || fail "picture $picture missing from the help file"
 done
 echo "desktop-files: ok"
