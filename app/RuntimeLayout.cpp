@@ -132,7 +132,9 @@ RuntimeLayout RuntimeLayout::BesideFolder(const std::string& folder) {
 
 RuntimeLayout FindRuntimeLayout(const std::string& executableFolder, const UserFolders& user) {
     RuntimeLayout layout = RuntimeLayout::BesideFolder(executableFolder);
-    const std::string installed = layout.executableFolder + kInstalledFolder;
+    // The executable's path has its links resolved, so "bin/.." may be shortened as text.
+    const std::string installed = WithSlash(
+        fs::path(layout.executableFolder + kInstalledFolder).lexically_normal().string());
     const bool besideExecutable = Exists(layout.executableFolder + "data");
     if (!besideExecutable && Exists(installed)) {
         layout.programFolder = installed;

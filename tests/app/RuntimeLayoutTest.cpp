@@ -59,10 +59,8 @@ TEST_F(LayoutFixture, InstallationReadsItsShareFolderAndGivesTheUserACopy) {
     const std::string bin = Installed();
     const RuntimeLayout layout = FindRuntimeLayout(bin, User());
     EXPECT_EQ(layout.executableFolder, bin);
-    EXPECT_EQ(fs::weakly_canonical(layout.programFolder),
-              fs::path(m_root.File("usr/share/solvane")));
-    EXPECT_EQ(fs::weakly_canonical(layout.deliveredDatabase),
-              fs::path(m_root.File("usr/share/solvane/data/tmpData.db")));
+    EXPECT_EQ(layout.programFolder, m_root.File("usr/share/solvane/"));
+    EXPECT_EQ(layout.deliveredDatabase, m_root.File("usr/share/solvane/data/tmpData.db"));
     EXPECT_TRUE(layout.usesUserCopy);
     EXPECT_EQ(layout.databaseFile, UserCopy());
     EXPECT_EQ(DatabaseToRead(layout), layout.deliveredDatabase);
