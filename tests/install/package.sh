@@ -40,13 +40,13 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 dpkg_root=(dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless
            --log=/dev/null)
-"${dpkg_root[@]}" --install "$deb" >/dev/null
+"${dpkg_root[@]}" --install "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --install failed"; }
 out=$("$root/usr/bin/solvane-size" --city 北京市) || fail "installed solvane-size: $out"
 grep -q '118.4 W' <<<"$out" || fail "installed solvane-size: $out"
 
 mkdir -p "$root/home/anna/.local/share/solvane"
 echo "anna's projects" >"$root/home/anna/.local/share/solvane/tmpData.db"
-"${dpkg_root[@]}" --purge solvane >/dev/null
+"${dpkg_root[@]}" --purge solvane >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --purge failed"; }
 [[ ! -e "$root/usr/bin/solvane" && ! -e "$root/usr/share/solvane" ]] || fail "files left after purge"
 [[ $(cat "$root/home/anna/.local/share/solvane/tmpData.db") == "anna's projects" ]] ||
   fail "removing the package touched a user's data"
