@@ -24,6 +24,7 @@
 #include "shell/DataTreeModel.h"
 #include "shell/ErrorMessage.h"
 #include "sizing/PopupEdit.h"
+#include "sizing/ProjectLoad.h"
 #include "sizing/SizingCalculation.h"
 #include "sizing/SpinEdit.h"
 #include "store/UDMSuntime.h"
@@ -408,4 +409,29 @@ void TFrmControlPanel::AtnexportExecute() {
     if (const SpinEdit* sunRate = CheckedSunRateEditor())
         cells.push_back({9, 1, [sunRate] { return sunRate->text().toStdString(); }});
     ExportToTemplate(DMMain->ProgramFolder() + kPriceTemplate, cells);
+}
+
+void TFrmControlPanel::CalculateFromProject(const ProjectPanelEntries& entries) {
+    const char separator = SpinEdit::DecimalSeparator();
+    if (entries.sunRate) {
+        const double sunRate = SpinValue(*entries.sunRate, separator);
+        if (sunRate < edSunRate2->Minimum().value_or(sunRate) ||
+            sunRate > edSunRate2->Maximum().value_or(sunRate))
+            throw AppError("日照系数 " + *entries.sunRate + " 超出自定系数的范围。");
+    }
+    edWP->setText(QString::fromStdString(entries.loadPower));
+    edWorkTime->setText(QString::fromStdString(entries.workTime));
+    if (entries.rainDays) {
+        const QString rainDays = QString::fromStdString(*entries.rainDays);
+        if (cbRainDays->currentText() == rainDays)
+            cbRainDaysPropertiesChange();  // no change to tell of: the proposal runs all the same
+        else
+            cbRainDays->setEditText(rainDays);  // its change proposes the recharge days
+    }
+    if (entries.vDeep) edVDeep->setText(QString::fromStdString(*entries.vDeep));
+    if (entries.sunRate) {
+        crRate2->setChecked(true);
+        edSunRate2->setText(QString::fromStdString(*entries.sunRate));
+    }
+    dxBarButton1Click();
 }
