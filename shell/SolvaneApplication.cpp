@@ -1,10 +1,12 @@
 #include "shell/SolvaneApplication.h"
 
 #include "app/ExecutablePath.h"
+#include "app/TextConversion.h"
 #include "app/UDMMain.h"
 #include "shell/ErrorMessage.h"
 #include "shell/ImageLists.h"
 #include "shell/UFrmMain.h"
+#include "sizing/SpinEdit.h"
 
 namespace {
 
@@ -22,9 +24,9 @@ SolvaneApplication::SolvaneApplication(int& argc, char** argv)
       m_previousBusyCursor(SetBusyCursor(&m_busyCursor)),
       m_previousDocumentViewer(SetDocumentViewer(&m_documentViewer)) {
     setApplicationName("Solvane");
-    setApplicationDisplayName(kTitle);
     // Lets the desktop match the windows with the menu entry and its icon.
     setDesktopFileName("cn.solvane.Solvane");
+    SetUserDecimalSeparator(SpinEdit::LocaleDecimalSeparator());
     setWindowIcon(MainWindowImage(kWindowImage));
 }
 
