@@ -511,7 +511,7 @@ void TFrmControlPanel::AtnexportExecute() {
                      }});
     if (const SpinEdit* sunRate = CheckedSunRateEditor())
         cells.push_back({9, 1, [sunRate] { return sunRate->text().toStdString(); }});
-    ExportToTemplate(DMMain->ExecutableFolder() + kPriceTemplate, cells);
+    ExportToTemplate(DMMain->ProgramFolder() + kPriceTemplate, cells);
 }
 
 void TFrmControlPanel::CalculateFromProject(const ProjectPanelEntries& entries) {

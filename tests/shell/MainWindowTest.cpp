@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(desktop.Started()[0].first, QString("xchm"));
         // One argument, however many blanks the folder has: no quotes, no shell.
         QCOMPARE(desktop.Started()[0].second,
-                 QStringList{QString::fromStdString(ExecutableFolder()) + "帮助.chm"});
+                 QStringList{QString::fromStdString(DMMain->ProgramFolder()) + "帮助.chm"});
     }
 
     void statusBarLinkOpensTheUpdatePage_data() {
