@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Installs every Debian package Solvane needs to build, test and run.
+# With --fuzz: only what `make fuzz` needs (the build tools, the core's libraries and clang with
+# libFuzzer), not the windows' libraries; the ordinary set-up never installs the fuzzing tools.
 # Idempotent: packages already present are left alone; apt-get runs only when something is missing.
 set -euo pipefail
 
+BUILD_PACKAGES=(cmake g++ make ninja-build pkg-config)
+CORE_PACKAGES=(
+  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libpugixml-dev uuid-dev
+)
+# clang with libFuzzer and the sanitizer run-times; llvm-symbolizer names the lines of a finding
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
+
 PACKAGES=(
-  # build
-  cmake g++ make ninja-build pkg-config
+  "${BUILD_PACKAGES[@]}"
   # libraries
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev
-  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libpugixml-dev uuid-dev
+  "${CORE_PACKAGES[@]}"
   libxcb1-dev libxcb-keysyms1-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
@@ -20,6 +28,10 @@ PACKAGES=(
   # local time zones (the time-zone tests use Asia/Shanghai)
   tzdata
 )
+
+if [[ "${1:-}" == "--fuzz" ]]; then
+  PACKAGES=("${BUILD_PACKAGES[@]}" "${CORE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}")
+fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

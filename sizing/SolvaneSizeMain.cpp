@@ -1,5 +1,6 @@
 // solvane-size: the quick panel's sizing calculation on the command line.
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -129,6 +130,29 @@ double StrictSpinValue(const std::string& text) {
     }
 }
 
+// A coefficient typed on the command line: empty counts as 0 like the panel's empty box (and is
+// refused by the calculation); anything else must be a finite number from 0 to 24, the hours
+// of a day, or the command line is wrong.
+constexpr double kMaxSunRate = 24.0;
+
+std::string CheckedSunOption(const std::string& text) {
+    if (text.empty()) return text;
+    const auto refuse = [&text]() {
+        return UsageError("选项“--sun”的值“" + text +
+                          "”无效：日照系数应为0到24之间的数（小数点为“.”）。");
+    };
+    double value = 0.0;
+    try {
+        value = ToDouble(StrToFloat(text, kSeparator));
+    } catch (const ConversionError&) {
+        throw refuse();
+    } catch (const MathError&) {
+        throw refuse();
+    }
+    if (!std::isfinite(value) || value < 0.0 || value > kMaxSunRate) throw refuse();
+    return text;
+}
+
 // The coefficient text of a city, as the city pick copies it into the panel.
 std::string CitySunRate(const std::string& databasePath, const std::string& city) {
     const auto connection = SqliteConnection::Open(databasePath);
@@ -169,7 +193,7 @@ SizingEntries BuildEntries(const Options& options) {
     entries.loadPower = StrictSpinValue(options.load);
     entries.workTime = StrictSpinValue(options.hours);
     if (options.sun) {
-        entries.sunRateText = *options.sun;
+        entries.sunRateText = CheckedSunOption(*options.sun);
     } else if (options.city) {
         const std::string database =
             options.database ? *options.database : ExecutableFolder() + "data/tmpData.db";
