@@ -39,7 +39,7 @@ const char* const kHelp =
     "                     rainy days; 3, the panel's first proposal, outside 1 to 18)\n"
     "  --depth D          discharge depth in percent, an integer (default 70)\n"
     "  --radiation G      average radiation in kW/m2 (default 1)\n"
-    "  --sun S            sunshine coefficient entered by hand\n"
+    "  --sun S            sunshine coefficient entered by hand, 0 to 24\n"
     "  --city NAME        sunshine coefficient of a city of the suntime table\n"
     "  --database PATH    database for --city (default data/tmpData.db beside the program;\n"
     "                     meant for testing)\n"

@@ -208,7 +208,8 @@ TEST_F(SpreadsheetStandInTest, AnUnreadableTemplateNamesItsPathAndWritesNothing)
 }
 
 // A one-entry zip package whose directory claims `claimedSize` unpacked bytes for the deflated
-// "hello" it holds; a claim beyond 32 bits goes into a zip64 extra field.
+// "hello" it holds; a claim beyond 32 bits goes into zip64 extra fields (the local header's
+// carries both sizes).
 std::string ZipClaimingSize(std::uint64_t claimedSize) {
     std::string bytes;
     auto put = [&bytes](std::uint64_t value, int size) {
@@ -226,11 +227,13 @@ std::string ZipClaimingSize(std::uint64_t claimedSize) {
         put(8, 2);                // deflated
         put(0, 2), put(0x21, 2);  // time, date
         put(0x3610a686, 4);       // CRC-32 of "hello"
-        put(deflated.size(), 4), put(size32, 4);
-        put(name.size(), 2), put(zip64 ? 12 : 0, 2);
+        const bool bothSizes = zip64 && !central;
+        put(bothSizes ? 0xFFFFFFFFu : deflated.size(), 4), put(size32, 4);
+        put(name.size(), 2), put(zip64 ? (bothSizes ? 20 : 12) : 0, 2);
         if (central) put(0, 2), put(0, 2), put(0, 2), put(0, 4), put(0, 4);
         bytes += name;
-        if (zip64) put(0x0001, 2), put(8, 2), put(claimedSize, 8);
+        if (zip64) put(0x0001, 2), put(bothSizes ? 16 : 8, 2), put(claimedSize, 8);
+        if (bothSizes) put(deflated.size(), 8);
     };
     header(false);
     bytes += deflated;
