@@ -14,25 +14,26 @@
 
 namespace {
 
-std::string TemplatePath() {
-    static const std::string path = [] {
+// One temporary file per fuzzing process, removed at its end.
+class TemplateFile {
+public:
+    TemplateFile() {
         char name[] = "/tmp/solvane-fuzz-XXXXXX.xltx";
         const int fd = ::mkstemps(name, 5);
         if (fd < 0) FuzzFailure("no temporary file");
         ::close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
+        path = name;
+    }
+    ~TemplateFile() { ::unlink(path.c_str()); }
 
-struct RemoveAtExit {
-    ~RemoveAtExit() { ::unlink(TemplatePath().c_str()); }
-} removeAtExit;
+    std::string path;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = TemplatePath();
+    static const TemplateFile file;
+    const std::string& path = file.path;
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
