@@ -55,6 +55,9 @@ bool IsBracketedIPv6(std::string_view s) {
 }  // namespace
 
 bool IsWebHost(std::string_view text) {
+    // Only visible ASCII: a NUL would cut the text where the C library reads it.
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7f; }))
+        return false;
     // The port is what follows the last ':' after the host; an IPv6 address keeps its own
     // colons inside the brackets.
     std::string_view host = text;

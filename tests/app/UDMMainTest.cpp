@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair<std::string, bool>{"[2001:db8::7]", true},
                       std::pair<std::string, bool>{"evil.example@127.0.0.1:9/x?", false},
                       std::pair<std::string, bool>{std::string("good.cn\0evil.cn", 15), false},
+                      std::pair<std::string, bool>{std::string("[::1\0x]:80", 10), false},
                       std::pair<std::string, bool>{"host/path", false},
                       std::pair<std::string, bool>{"host?query", false},
                       std::pair<std::string, bool>{"two words", false},
