@@ -32,6 +32,8 @@ for target in "${targets[@]}"; do
     -artifact_prefix="$findings/" -print_final_stats=1 "${flags[@]}" >"$log" 2>&1
   status=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  # With -fork the jobs' totals are on the progress lines ("#97214: cov ...") instead.
+  [[ -n "$runs" ]] || runs=$(grep -oE '^#[0-9]+: cov' "$log" | grep -oE '[0-9]+' | tail -1)
   found=$(find "$findings" -type f | wc -l)
   if [[ $status -ne 0 || $found -ne 0 ]]; then
     failed=1
