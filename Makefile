@@ -1,11 +1,13 @@
 # make run   installs what is missing, builds and starts Solvane
 # make test  installs what is missing, builds and runs every test
 # make package  builds the Debian package
+# make sanitize  the whole test suite built with AddressSanitizer and UBSan (build-sanitize/)
+# make fuzz      builds the libFuzzer targets (build-fuzz/) and runs each for FUZZ_SECONDS
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench screenshot help-pictures package clean
+.PHONY: all setup configure build run test bench screenshot help-pictures package clean sanitize fuzz fuzz-setup
 
 all: build
 
@@ -44,6 +46,35 @@ package: build
 
 bench: build
 	$(BUILD_DIR)/bin/solvane-bench
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, windows included (the Qt
+# tests run offscreen as always). Its own folder, so the ordinary build stays as it is.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+
+sanitize: setup
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS)"
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets of the parts that read outside input; no Qt. Each runs FUZZ_SECONDS in turn.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+fuzz-setup:
+	@bash scripts/setup-deps.sh --fuzz
+
+fuzz: fuzz-setup
+	cmake -S fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	FUZZ_TARGETS="$(FUZZ_TARGETS)" FUZZ_FLAGS="$(FUZZ_FLAGS)" bash fuzz/run-all.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

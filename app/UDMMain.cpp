@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "app/TextConversion.h"
+#include "app/WebHost.h"
 #include "store/Schemas.h"
 #include "store/UDMSuntime.h"
 #include "store/UDMUnit.h"
@@ -27,8 +28,16 @@ void TDMMain::DataModuleCreate(StartupReporter& reporter) {
         IsLogFile = true;
         ReadSettings();
     } catch (const std::exception& e) {
+        ReportWebHostProblem(reporter);
         reporter.ReportError(e.what());
+        return;
     }
+    ReportWebHostProblem(reporter);
+}
+
+void TDMMain::ReportWebHostProblem(StartupReporter& reporter) {
+    if (!m_webHostProblem.empty()) reporter.ReportError(m_webHostProblem);
+    m_webHostProblem.clear();
 }
 
 void TDMMain::OpenConnection() {
@@ -46,6 +55,12 @@ void TDMMain::ReadSettings() {
     // further down cannot leave the program without its server.
     WebHost = ini.ReadString("Web", "Host", kDefaultWebHost);
     if (WebHost.empty()) WebHost = kDefaultWebHost;
+    // A host with anything more (a user part, a path, blanks, control bytes) would send the
+    // requests elsewhere; the default server is used and start-up says so.
+    if (!IsWebHost(WebHost)) {
+        m_webHostProblem = BadWebHostMessage(WebHost, kDefaultWebHost);
+        WebHost = kDefaultWebHost;
+    }
 
     LocalDBType = ini.ReadString("Local", "DBType", "ACCESS");
     LocalPath = ini.ReadString("Local", "Path", ".\\data\\tmp.mdb");

@@ -32,7 +32,8 @@ public:
     ~TDMMain();
 
     // OpenConnection, both log flags true, ReadSettings. A failure is reported and the rest of
-    // the handler skipped; values read before it stay.
+    // the handler skipped; values read before it stay. A web host that is no host name or
+    // address (with an optional port) is reported too, and the default host is used.
     void DataModuleCreate(StartupReporter& reporter);
     void OpenConnection();
     void ReadSettings();
@@ -66,7 +67,10 @@ public:
     std::string WebHost = kDefaultWebHost;
 
 private:
+    void ReportWebHostProblem(StartupReporter& reporter);
+
     RuntimeLayout m_layout;
+    std::string m_webHostProblem;  // set by ReadSettings, reported by DataModuleCreate
     std::unique_ptr<TDMSuntime> m_suntime;
     std::unique_ptr<TDMUnit> m_unit;
 };

@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -32,19 +33,40 @@ struct ArchiveCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
+// Far above any workbook the program reads (its templates unpack to a few hundred kilobytes),
+// far below what would exhaust the machine: a package whose entries claim more is refused.
+constexpr zip_uint64_t kMaxUnpackedBytes = 256u * 1024 * 1024;
+
+AppError TooLargeToUnpack(const std::string& path) {
+    return AppError("“" + path + "”解压后超过" + std::to_string(kMaxUnpackedBytes >> 20) +
+                    " MB，不是本程序可以读取的工作簿。");
+}
+
+// The directory's claims of an entry against the file itself: packed bytes cannot be more than
+// the file holds, and a stored entry unpacks to exactly its packed bytes.
+void CheckClaimedSizes(const zip_stat_t& st, std::uintmax_t fileSize, const std::string& path) {
+    if (!(st.valid & ZIP_STAT_COMP_SIZE)) return;
+    if (st.comp_size > fileSize) throw NotAWorkbook(path);
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
+        st.comp_size != st.size)
+        throw NotAWorkbook(path);
+}
+
+// Reads in pieces, so that memory follows the bytes really there, not the size the directory
+// claims; an entry that gives more or fewer bytes than claimed is corrupt.
 std::string ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size,
                       const std::string& path) {
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file) throw NotAWorkbook(path);
-    std::string data(size, '\0');
-    zip_int64_t done = 0;
-    while (done < static_cast<zip_int64_t>(size)) {
-        const zip_int64_t n = zip_fread(file, data.data() + done, size - done);
-        if (n <= 0) break;
-        done += n;
+    std::string data;
+    char chunk[64 * 1024];
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file, chunk, sizeof chunk)) > 0) {
+        if (data.size() + static_cast<zip_uint64_t>(n) > size) break;
+        data.append(chunk, static_cast<std::size_t>(n));
     }
     zip_fclose(file);
-    if (done != static_cast<zip_int64_t>(size)) throw NotAWorkbook(path);
+    if (n != 0 || data.size() != size) throw NotAWorkbook(path);
     return data;
 }
 
@@ -65,9 +87,15 @@ std::vector<ZipEntry> ReadZip(const std::string& path) {
         }
         throw NotAWorkbook(path);
     }
+    std::error_code ec;
+    const std::uintmax_t fileSize = std::filesystem::file_size(path, ec);
+    if (ec) throw NotAWorkbook(path);
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    // Every entry takes at least its central directory record (46 bytes) of the file.
+    if (count < 0 || static_cast<std::uintmax_t>(count) > fileSize / 46) throw NotAWorkbook(path);
     std::vector<ZipEntry> entries;
     entries.reserve(static_cast<std::size_t>(count));
+    zip_uint64_t unpacked = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -75,6 +103,9 @@ std::vector<ZipEntry> ReadZip(const std::string& path) {
             !(st.valid & ZIP_STAT_SIZE)) {
             throw NotAWorkbook(path);
         }
+        CheckClaimedSizes(st, fileSize, path);
+        if (st.size > kMaxUnpackedBytes - unpacked) throw TooLargeToUnpack(path);
+        unpacked += st.size;
         ZipEntry entry;
         entry.name = st.name;
         entry.mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Installs every Debian package Solvane needs to build, test and run.
+# With --fuzz: only what `make fuzz` needs (the build tools, the core's libraries and clang with
+# libFuzzer), not the windows' libraries; the ordinary set-up never installs the fuzzing tools.
 # Idempotent: packages already present are left alone; apt-get runs only when something is missing.
 set -euo pipefail
 
+BUILD_PACKAGES=(cmake g++ make ninja-build pkg-config)
+CORE_PACKAGES=(
+  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libpugixml-dev uuid-dev
+)
+# clang with libFuzzer and the sanitizer run-times; llvm-symbolizer names the lines of a finding
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
+
 PACKAGES=(
-  # build
-  cmake g++ make ninja-build pkg-config
+  "${BUILD_PACKAGES[@]}"
   # libraries
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev
-  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libpugixml-dev uuid-dev
+  "${CORE_PACKAGES[@]}"
   libxcb1-dev libxcb-keysyms1-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
@@ -31,11 +39,18 @@ PACKAGES=(
   locales
 )
 
+fuzz_only=false
+if [[ "${1:-}" == "--fuzz" ]]; then
+  fuzz_only=true
+  PACKAGES=("${BUILD_PACKAGES[@]}" "${CORE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}")
+fi
+
 SUDO=""
 [[ $(id -u) -eq 0 ]] || SUDO="sudo"
 
 # Generates de_DE.UTF-8 unless the system already has it.
 ensure_locale() {
+  $fuzz_only && return 0  # the fuzz targets need no locale
   locale -a 2>/dev/null | grep -qix 'de_DE.utf8' && return 0
   echo "setup: generating the locale de_DE.UTF-8"
   $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen

@@ -1,5 +1,6 @@
 // solvane-size: the quick panel's sizing calculation on the command line.
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -42,7 +43,7 @@ const char* const kHelp =
     "                     rainy days; 3, the panel's first proposal, outside 1 to 18)\n"
     "  --depth D          discharge depth in percent, an integer (default 70)\n"
     "  --radiation G      average radiation in kW/m2 (default 1)\n"
-    "  --sun S            sunshine coefficient entered by hand\n"
+    "  --sun S            sunshine coefficient entered by hand, 0 to 24\n"
     "  --city NAME        sunshine coefficient of a city of the suntime table\n"
     "  --database PATH    database for --city and --all-cities (default: the program's database, see\n"
     "                     solvane-size(1); meant for testing)\n"
@@ -186,6 +187,29 @@ std::string DefaultDatabase() {
     return DatabaseToRead(FindRuntimeLayout(ExecutableFolder(), user));
 }
 
+// A coefficient typed on the command line: empty counts as 0 like the panel's empty box (and is
+// refused by the calculation); anything else must be a finite number from 0 to 24, the hours
+// of a day, or the command line is wrong.
+constexpr double kMaxSunRate = 24.0;
+
+std::string CheckedSunOption(const std::string& text) {
+    if (text.empty()) return text;
+    const auto refuse = [&text]() {
+        return UsageError("选项“--sun”的值“" + text +
+                          "”无效：日照系数应为0到24之间的数（小数点为“.”）。");
+    };
+    double value = 0.0;
+    try {
+        value = ToDouble(StrToFloat(text, kSeparator));
+    } catch (const ConversionError&) {
+        throw refuse();
+    } catch (const MathError&) {
+        throw refuse();
+    }
+    if (!std::isfinite(value) || value < 0.0 || value > kMaxSunRate) throw refuse();
+    return text;
+}
+
 std::string DatabasePath(const Options& options) {
     return options.database ? *options.database : DefaultDatabase();
 }
@@ -265,7 +289,7 @@ SizingEntries BuildEntries(const Options& options) {
     entries.efficiency = BoundedOption("--efficiency", options.efficiency, 10, 100);
     entries.tilt = options.tilt == "best" ? kBestTiltText : options.tilt;
     if (options.sun) {
-        entries.sunRateText = *options.sun;
+        entries.sunRateText = CheckedSunOption(*options.sun);
     } else if (options.city) {
         try {
             const bool withMonths = options.check || entries.method == SizingMethod::Two;

@@ -14,6 +14,9 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17, used to fuzz).
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // Rank of a value's kind in the sort order: null, numbers (and dates, booleans), texts.
 int Rank(const FieldValue& v) {

@@ -107,6 +107,56 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      true}));
 
+// The web host is used to build request addresses: only a host and an optional port pass; any
+// other value is reported once at start-up, the default host is used and the keys after it are
+// still read.
+class WebHostSettingTest : public ::testing::TestWithParam<std::pair<std::string, bool>> {};
+
+TEST_P(WebHostSettingTest, OnlyAHostWithAnOptionalPortIsUsed) {
+    const auto& [host, valid] = GetParam();
+    TestInstallation installation;
+    installation.WriteSettings("[Web]\nHost=" + host + "\n[Other]\nIsLogShow=false\n");
+    TDMMain module(installation.Folder());
+    RecordingReporter reporter;
+    module.DataModuleCreate(reporter);
+
+    EXPECT_EQ(module.WebHost, valid ? host : std::string("www.solvane.cn"));
+    EXPECT_FALSE(module.IsLogShow);
+    ASSERT_EQ(reporter.errors.size(), valid ? 0u : 1u);
+    if (!valid) {
+        EXPECT_NE(reporter.errors[0].find("[Web] Host"), std::string::npos);
+        EXPECT_NE(reporter.errors[0].find("www.solvane.cn"), std::string::npos);
+        EXPECT_EQ(reporter.errors[0].find('\0'), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, WebHostSettingTest,
+    ::testing::Values(std::pair<std::string, bool>{"www.solvane.cn", true},
+                      std::pair<std::string, bool>{"localhost:8080", true},
+                      std::pair<std::string, bool>{"xn--fiqs8s.example-1.cn.", true},
+                      std::pair<std::string, bool>{"192.168.0.10:65535", true},
+                      std::pair<std::string, bool>{"[::1]:8080", true},
+                      std::pair<std::string, bool>{"[2001:db8::7]", true},
+                      std::pair<std::string, bool>{"evil.example@127.0.0.1:9/x?", false},
+                      std::pair<std::string, bool>{std::string("good.cn\0evil.cn", 15), false},
+                      std::pair<std::string, bool>{std::string("[::1\0x]:80", 10), false},
+                      std::pair<std::string, bool>{"host/path", false},
+                      std::pair<std::string, bool>{"host?query", false},
+                      std::pair<std::string, bool>{"two words", false},
+                      std::pair<std::string, bool>{"http://host", false},
+                      std::pair<std::string, bool>{"host:", false},
+                      std::pair<std::string, bool>{"host:0", false},
+                      std::pair<std::string, bool>{"host:65536", false},
+                      std::pair<std::string, bool>{"host#frag", false},
+                      std::pair<std::string, bool>{"-host.cn", false},
+                      std::pair<std::string, bool>{"a..b", false},
+                      std::pair<std::string, bool>{"300.1.1.1", false},
+                      std::pair<std::string, bool>{"[::1", false},
+                      std::pair<std::string, bool>{"[::1%eth0]", false},
+                      std::pair<std::string, bool>{"::1", false},
+                      std::pair<std::string, bool>{"服务器.cn", false}));
+
 TEST(TDMMainTest, DefaultsOfTheOtherSections) {
     TestInstallation installation;
     TDMMain module(installation.Folder());

@@ -208,6 +208,65 @@ TEST_F(SpreadsheetStandInTest, AnUnreadableTemplateNamesItsPathAndWritesNothing)
     EXPECT_THAT(messages.Shown(), IsEmpty());
 }
 
+// A one-entry zip package whose directory claims `claimedSize` unpacked bytes for the deflated
+// "hello" it holds; a claim beyond 32 bits goes into zip64 extra fields (the local header's
+// carries both sizes).
+std::string ZipClaimingSize(std::uint64_t claimedSize) {
+    std::string bytes;
+    auto put = [&bytes](std::uint64_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    const std::string name = "[Content_Types].xml";
+    const std::string deflated("\xcb\x48\xcd\xc9\xc9\x07\x00", 7);
+    const bool zip64 = claimedSize >= 0xFFFFFFFFu;
+    const std::uint64_t size32 = zip64 ? 0xFFFFFFFFu : claimedSize;
+    auto header = [&](bool central) {
+        put(central ? 0x02014b50 : 0x04034b50, 4);
+        if (central) put(45, 2);
+        put(45, 2);               // version needed
+        put(0, 2);                // flags
+        put(8, 2);                // deflated
+        put(0, 2), put(0x21, 2);  // time, date
+        put(0x3610a686, 4);       // CRC-32 of "hello"
+        const bool bothSizes = zip64 && !central;
+        put(bothSizes ? 0xFFFFFFFFu : deflated.size(), 4), put(size32, 4);
+        put(name.size(), 2), put(zip64 ? (bothSizes ? 20 : 12) : 0, 2);
+        if (central) put(0, 2), put(0, 2), put(0, 2), put(0, 4), put(0, 4);
+        bytes += name;
+        if (zip64) put(0x0001, 2), put(bothSizes ? 16 : 8, 2), put(claimedSize, 8);
+        if (bothSizes) put(deflated.size(), 8);
+    };
+    header(false);
+    bytes += deflated;
+    const std::size_t directory = bytes.size();
+    header(true);
+    const std::size_t directorySize = bytes.size() - directory;
+    put(0x06054b50, 4), put(0, 2), put(0, 2), put(1, 2), put(1, 2);
+    put(directorySize, 4), put(directory, 4), put(0, 2);
+    return bytes;
+}
+
+// A corrupt template claiming a huge entry is refused at once with the program's message,
+// before anything of that size is allocated.
+TEST_F(SpreadsheetStandInTest, ATemplateClaimingAHugeEntryIsRefusedAtOnce) {
+    TempFolder install;
+    const std::string path = install.File("huge.xltx");
+    WriteFile(path, ZipClaimingSize(5));
+    ASSERT_EQ(ReadZip(path).at(0).data, "hello");
+    for (const std::uint64_t claimed :
+         {std::uint64_t{6}, std::uint64_t{0xFFFFFFF0u}, std::uint64_t{1} << 50}) {
+        WriteFile(path, ZipClaimingSize(claimed));
+        try {
+            ReadZip(path);
+            ADD_FAILURE() << "no error for a claim of " << claimed;
+        } catch (const AppError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(path));
+        }
+    }
+    EXPECT_THROW(ExportToTemplate(path, Cells({{4, 2, "0.091"}})), AppError);
+    EXPECT_TRUE(fs::is_empty(docs.Path()));
+}
+
 // What was written before a failing step stays in the saved workbook.
 TEST_F(SpreadsheetStandInTest, KeepsWhatWasWrittenWhenALaterStepFails) {
     EXPECT_THROW(ExportToTemplate(PriceTemplate(), Cells({{4, 2, "0.091"}, {0, 1, "4.52"}})),

@@ -133,6 +133,18 @@ TEST(SolvaneSize, BadCommandLineExitsWith3AndHelpListsTheOptions) {
         EXPECT_TRUE(Contains(help.out, option)) << option;
 }
 
+TEST(SolvaneSize, ACoefficientThatIsNoNumberFrom0To24IsABadCommandLine) {
+    for (const char* sun : {"nan", "inf", "-inf", "4,5", "1e400", "-1", "-1e308", "24.5", "5x"}) {
+        const ToolRun run = RunTool({"--sun", sun});
+        EXPECT_EQ(run.exitCode, 3) << sun;
+        EXPECT_EQ(run.out, "") << sun;
+        EXPECT_TRUE(Contains(run.err, "--sun") && Contains(run.err, sun)) << run.err;
+    }
+    // The ends of the range still calculate (24) or keep the zero refusal (0).
+    EXPECT_EQ(RunTool({"--sun", "24"}).exitCode, 0);
+    EXPECT_EQ(RunTool({"--sun", "-0"}).exitCode, 1);
+}
+
 class SolvaneSizeCityTest : public ::testing::Test {
 protected:
     void SetUp() override {
