@@ -19,6 +19,9 @@ PACKAGES=(
   libreoffice-calc xdg-utils
   # local time zones (the time-zone tests use Asia/Shanghai)
   tzdata
+  # the sizing report's tests read the PDF back (pdftotext, pdffonts, pdfinfo) and the
+  # screenshot script draws its first page (pdftoppm)
+  poppler-utils
 )
 
 missing=()

@@ -1,5 +1,6 @@
 // solvane-size: the quick panel's sizing calculation on the command line.
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "app/ExecutablePath.h"
 #include "app/MessageBox.h"
 #include "app/TextConversion.h"
+#include "report/OffscreenReport.h"
 #include "sizing/Extended.h"
 #include "sizing/SizingCalculation.h"
 #include "store/Sqlite.h"
@@ -42,6 +44,7 @@ const char* const kHelp =
     "  --city NAME        sunshine coefficient of a city of the suntime table\n"
     "  --database PATH    database for --city (default data/tmpData.db beside the program;\n"
     "                     meant for testing)\n"
+    "  --report FILE      also write the sizing report, a PDF, to FILE (replaced if it exists)\n"
     "  --help             this text\n"
     "\n"
     "Numbers use '.' as decimal separator; --option=value works as well.\n"
@@ -69,6 +72,7 @@ struct Options {
     std::optional<std::string> sun;
     std::optional<std::string> city;
     std::optional<std::string> database;
+    std::optional<std::string> report;
     bool help = false;
 };
 
@@ -90,6 +94,7 @@ Options ParseOptions(int argc, char** argv) {
         {"--sun", nullptr, &options.sun},
         {"--city", nullptr, &options.city},
         {"--database", nullptr, &options.database},
+        {"--report", nullptr, &options.report},
     };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -141,6 +146,28 @@ std::string CitySunRate(const std::string& databasePath, const std::string& city
     return query.ColumnIsNull(0) ? std::string() : std::string(query.ColumnText(0));
 }
 
+// The site around a city as the report names it: the same node as CitySunRate, its province
+// (the parent node) and its coordinates.
+ReportSite CitySite(const std::string& databasePath, const std::string& city) {
+    const auto connection = SqliteConnection::Open(databasePath);
+    SqliteStatement query(*connection,
+                          "SELECT p.city, l.longitude, l.latitude FROM suntime s "
+                          "LEFT JOIN suntime p ON p.location_id = s.parent_id "
+                          "LEFT JOIN locations l ON l.location_id = s.location_id "
+                          "WHERE s.city = ?1 ORDER BY coalesce(s.avgtime, '') = '', s.location_id");
+    query.BindText(1, city);
+    ReportSite site;
+    site.city = city;
+    if (!query.Step()) return site;
+    const auto text = [&query](int column) {
+        return query.ColumnIsNull(column) ? std::string() : std::string(query.ColumnText(column));
+    };
+    site.province = text(0);
+    site.longitude = text(1);
+    site.latitude = text(2);
+    return site;
+}
+
 // Shows the program's messages on the standard error stream.
 class ConsoleMessages : public MessageBoxService {
 public:
@@ -154,15 +181,27 @@ public:
 // Prints each result as soon as it is computed, labelled as on the panel.
 class ConsoleSink : public SizingSink {
 public:
-    void WriteTotalAH(const std::string& text) override { Print("每日负载耗电量：", text, "AH"); }
-    void WritePanelWP(const std::string& text) override { Print("需求电池板功率：", text, "W"); }
-    void WriteUnitAH(const std::string& text) override { Print("需求蓄电池容量：", text, "AH"); }
+    void WriteTotalAH(const std::string& text) override {
+        Print("每日负载耗电量：", text, "AH", 0);
+    }
+    void WritePanelWP(const std::string& text) override { Print("需求电池板功率：", text, "W", 1); }
+    void WriteUnitAH(const std::string& text) override { Print("需求蓄电池容量：", text, "AH", 2); }
+
+    // The texts printed, for the report.
+    const std::array<std::string, 3>& Texts() const { return m_texts; }
 
 private:
-    static void Print(const char* label, const std::string& text, const char* unit) {
+    void Print(const char* label, const std::string& text, const char* unit, std::size_t index) {
+        m_texts[index] = text;
         std::cout << label << text << ' ' << unit << std::endl;
     }
+
+    std::array<std::string, 3> m_texts;
 };
+
+std::string DatabasePath(const Options& options) {
+    return options.database ? *options.database : ExecutableFolder() + "data/tmpData.db";
+}
 
 SizingEntries BuildEntries(const Options& options) {
     SizingEntries entries;
@@ -171,10 +210,8 @@ SizingEntries BuildEntries(const Options& options) {
     if (options.sun) {
         entries.sunRateText = *options.sun;
     } else if (options.city) {
-        const std::string database =
-            options.database ? *options.database : ExecutableFolder() + "data/tmpData.db";
         try {
-            entries.sunRateText = CitySunRate(database, *options.city);
+            entries.sunRateText = CitySunRate(DatabasePath(options), *options.city);
         } catch (const DatabaseError& error) {
             throw CityError(error.what());
         }
@@ -208,7 +245,14 @@ int Run(int argc, char** argv) {
     }
     const SizingEntries entries = BuildEntries(options);
     ConsoleSink sink;
-    return CalculateSizing(entries, sink, kSeparator) ? kSuccess : kRefused;
+    if (!CalculateSizing(entries, sink, kSeparator)) return kRefused;
+    if (options.report) {
+        ReportSite site;
+        site.customCoefficient = !options.city;
+        if (options.city) site = CitySite(DatabasePath(options), *options.city);
+        WriteSizingReportOffscreen({entries, site, sink.Texts()}, *options.report);
+    }
+    return kSuccess;
 }
 
 int Fail(int code, const char* text) {

@@ -20,6 +20,7 @@
 #include "app/UDMMain.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TemplateExport.h"
+#include "report/SavedReport.h"
 #include "shell/DataSource.h"
 #include "shell/DataTreeModel.h"
 #include "shell/ErrorMessage.h"
@@ -177,7 +178,10 @@ void TFrmControlPanel::BuildToolBar() {
     SetCaptionAndHint(Atnexport, "导出到价格核算");
     Atnexport->setVisible(true);
     connect(Atnexport, &QAction::triggered, this, Guarded([this] { AtnexportExecute(); }));
-    SetBarOrder({newreport, dxBarButton1, SaveReport, Cancle, deletereport, exportItem, menuExit});
+    reportItem = NewBarItem("reportItem", "计算书", 11, true);
+    connect(reportItem, &QAction::triggered, this, Guarded([this] { reportItemClick(); }));
+    SetBarOrder({newreport, dxBarButton1, SaveReport, Cancle, deletereport, exportItem, reportItem,
+                 menuExit});
 }
 
 void TFrmControlPanel::BuildLoadGroup() {
@@ -314,7 +318,7 @@ SpinEdit* TFrmControlPanel::CheckedSunRateEditor() const {
     return nullptr;
 }
 
-bool TFrmControlPanel::Calculate() {
+SizingEntries TFrmControlPanel::ReadEntries() const {
     SizingEntries entries;
     entries.loadPower = edWP->value();
     entries.workTime = edWorkTime->value();
@@ -328,8 +332,12 @@ bool TFrmControlPanel::Calculate() {
     entries.vDeep = edVDeep->text().toStdString();
     entries.chDays = cbChDays->currentText().toStdString();
     entries.radiance = edRadiance->text().toStdString();
+    return entries;
+}
+
+bool TFrmControlPanel::Calculate() {
     FieldSink sink(edTotalAH, edPanelWP, edUnitAH);
-    return CalculateSizing(entries, sink, SpinEdit::DecimalSeparator());
+    return CalculateSizing(ReadEntries(), sink, SpinEdit::DecimalSeparator());
 }
 
 void TFrmControlPanel::dxBarButton1Click() { Calculate(); }
@@ -408,4 +416,39 @@ void TFrmControlPanel::AtnexportExecute() {
     if (const SpinEdit* sunRate = CheckedSunRateEditor())
         cells.push_back({9, 1, [sunRate] { return sunRate->text().toStdString(); }});
     ExportToTemplate(DMMain->ExecutableFolder() + kPriceTemplate, cells);
+}
+
+ReportSite TFrmControlPanel::ReadSite() const {
+    ReportSite site;
+    site.customCoefficient = !crRate1->isChecked();
+    if (site.customCoefficient) return site;
+    site.city = cbCity->text().toStdString();
+    site.longitude = edLongitude->text().toStdString();
+    site.latitude = edLatitude->text().toStdString();
+    // The province is the picked city's parent node; the city is found by name and
+    // coefficient, without moving the tree's current row.
+    if (DMSuntime) {
+        const DataTable& suntime = DMSuntime->dtMaster;
+        const int city = suntime.FieldIndex("city"), rate = suntime.FieldIndex("avgtime");
+        const int key = suntime.FieldIndex("location_id"), parent = suntime.FieldIndex("parent_id");
+        std::int64_t parentId = -1;
+        for (int row = 0; row < suntime.RecordCount() && parentId < 0; ++row)
+            if (suntime.ValueAt(row, city).AsString() == site.city &&
+                suntime.ValueAt(row, rate).AsString() == edSunRate1->text().toStdString())
+                parentId = suntime.ValueAt(row, parent).AsInteger();
+        for (int row = 0; row < suntime.RecordCount() && parentId >= 0; ++row)
+            if (suntime.ValueAt(row, key).AsInteger() == parentId) {
+                site.province = suntime.ValueAt(row, city).AsString();
+                break;
+            }
+    }
+    return site;
+}
+
+void TFrmControlPanel::reportItemClick() {
+    if (!Calculate()) return;
+    SizingReportInput input{ReadEntries(), ReadSite(), {}};
+    input.results = {edTotalAH->text().toStdString(), edPanelWP->text().toStdString(),
+                     edUnitAH->text().toStdString()};
+    SaveAndShowSizingReport(input);
 }

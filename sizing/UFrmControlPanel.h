@@ -2,6 +2,8 @@
 
 #include "shell/UFrmNoCloseBase.h"
 
+struct ReportSite;
+struct SizingEntries;
 class DataSource;
 class GlobalHotKey;
 class PopupEdit;
@@ -42,6 +44,9 @@ public:
     void cityTreeListClick(const QModelIndex& index);
     void crFomula1Click();
     void AtnexportExecute();
+    // "计算书": calculates as F2 and, on success, saves the sizing report as a new PDF under
+    // the user's documents folder and shows it.
+    void reportItemClick();
 
     QGroupBox* GroupBox1;
     SpinEdit* edWP;
@@ -79,6 +84,7 @@ public:
     QTreeView* cityTreeList;
     DataSource* dsCity;
     GlobalHotKey* HotKey = nullptr;
+    QAction* reportItem = nullptr;  // the bar button "计算书"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,6 +101,10 @@ private:
     void WriteFormulaTexts();
     // The coefficient editor of the checked option; none when neither is checked.
     SpinEdit* CheckedSunRateEditor() const;
+    // The entries as the calculation reads them from the controls.
+    SizingEntries ReadEntries() const;
+    // The site the report names: the picked city, or the custom coefficient.
+    ReportSite ReadSite() const;
     // The end of typing in the rainy-days box: a text that is still no integer is reported.
     void RainDaysEditingFinished();
 

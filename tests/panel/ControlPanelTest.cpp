@@ -275,8 +275,8 @@ private slots:
             if (item->isVisible()) shown << item->text();
         }
         QCOMPARE(all, (QStringList{"newreport", "dxBarButton1", "SaveReport", "Cancle",
-                                   "deletereport", "export", "menuExit"}));
-        QCOMPARE(shown, (QStringList{"计算(F2)", "导出到价格核算", "关闭"}));
+                                   "deletereport", "export", "reportItem", "menuExit"}));
+        QCOMPARE(shown, (QStringList{"计算(F2)", "导出到价格核算", "计算书", "关闭"}));
         QCOMPARE(m_panel->dxBarButton1->toolTip(), QString("计算(F2)"));
         QCOMPARE(m_panel->exportItem->toolTip(), QString("导出到价格核算"));
         QCOMPARE(m_panel->Atnexport->text(), QString("导出到价格核算"));
