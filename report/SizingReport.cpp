@@ -20,7 +20,7 @@ namespace {
 // The CJK font every machine with the program has (the set-up installs it); Qt embeds the
 // subset of it the report uses.
 const char* const kReportFont = "WenQuanYi Micro Hei";
-constexpr int kResolution = 600;   // dots per inch of the page's coordinates
+constexpr int kResolution = 600;  // dots per inch of the page's coordinates
 constexpr qreal kMarginMm = 18;
 constexpr qreal kBlockGapMm = 3;
 
@@ -33,11 +33,23 @@ QString Heading(const QString& text) {
            text + "</p>";
 }
 
+const char* const kTableStartText =
+    "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
+    "style=\"border-collapse:collapse; border-style:solid; border-color:#999999;\">";
+
+// A table of labels over their values, one column each.
+QString ColumnTable(const std::vector<std::pair<QString, QString>>& columns) {
+    QString labels, values;
+    for (const auto& [label, value] : columns) {
+        labels += QString("<td align=\"center\" bgcolor=\"#eef2f8\">%1</td>").arg(label);
+        values += QString("<td align=\"center\">%1</td>").arg(value);
+    }
+    return QString(kTableStartText) + "<tr>" + labels + "</tr><tr>" + values + "</tr></table>";
+}
+
 // A table of label/value pairs, two pairs to a row.
 QString PairTable(const std::vector<std::pair<QString, QString>>& pairs) {
-    QString html =
-        "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
-        "style=\"border-collapse:collapse; border-color:#999999;\">";
+    QString html = kTableStartText;
     for (std::size_t i = 0; i < pairs.size(); i += 2) {
         html += "<tr>";
         for (std::size_t j = i; j < i + 2; ++j) {
@@ -74,26 +86,26 @@ QString SiteHtml(const ReportSite& site) {
 
 QString EntriesHtml(const SizingReportInput& input) {
     const SizingEntries& e = input.entries;
-    const QString coefficient =
-        Html(e.sunRateText) + " kWh/m²/日（" +
-        (input.site.customCoefficient ? "自定系数" : "标准系数") + "）";
+    const QString coefficient = Html(e.sunRateText) + " kWh/m²/日（" +
+                                (input.site.customCoefficient ? "自定系数" : "标准系数") + "）";
     return Heading("二、设计参数") + PairTable({
-                                          {"总负载功率", NumberText(e.loadPower) + " W"},
-                                          {"平均每日工作时间", NumberText(e.workTime) + " 小时"},
-                                          {"日照系数", coefficient},
-                                          {"平均辐射量", Html(e.radiance) + " KW/m2"},
-                                          {"工作电压", Html(e.workVoltage) + " V"},
-                                          {"放电深度", Html(e.vDeep) + " %"},
-                                          {"持续连阴天数", Html(e.rainDays) + " 天"},
-                                          {"蓄电池需充电天数", Html(e.chDays) + " 天"},
-                                      });
+                                         {"总负载功率", NumberText(e.loadPower) + " W"},
+                                         {"平均每日工作时间", NumberText(e.workTime) + " 小时"},
+                                         {"日照系数", coefficient},
+                                         {"平均辐射量", Html(e.radiance) + " KW/m2"},
+                                         {"工作电压", Html(e.workVoltage) + " V"},
+                                         {"放电深度", Html(e.vDeep) + " %"},
+                                         {"持续连阴天数", Html(e.rainDays) + " 天"},
+                                         {"蓄电池需充电天数", Html(e.chDays) + " 天"},
+                                     });
 }
 
 QString MethodHtml() {
     QString html = Heading("三、计算方法") + "<p style=\"margin-bottom:2px;\">计算方法一</p>";
     for (const char* formula : FormulaTexts)
-        html += "<p style=\"margin-left:16px; margin-top:1px; margin-bottom:1px;\">" +
-                QString::fromUtf8(formula).toHtmlEscaped() + "</p>";
+        html +=
+            "<p style=\"margin-left:16px; margin-top:1px; margin-bottom:1px; font-size:9pt;\">" +
+            QString::fromUtf8(formula).toHtmlEscaped() + "</p>";
     return html;
 }
 
@@ -101,11 +113,11 @@ QString ResultsHtml(const SizingReportInput& input) {
     const auto value = [](const std::string& text, const char* unit) {
         return "<b>" + Html(text) + " " + unit + "</b>";
     };
-    return Heading("四、计算结果") + PairTable({
-                                          {"每日负载耗电量", value(input.results[0], "AH")},
-                                          {"需求电池板功率", value(input.results[1], "W")},
-                                          {"需求蓄电池容量", value(input.results[2], "AH")},
-                                      });
+    return Heading("四、计算结果") + ColumnTable({
+                                         {"每日负载耗电量", value(input.results[0], "AH")},
+                                         {"需求电池板功率", value(input.results[1], "W")},
+                                         {"需求蓄电池容量", value(input.results[2], "AH")},
+                                     });
 }
 
 QString SourceHtml(const ReportSite& site) {
@@ -174,18 +186,22 @@ private:
 
 }  // namespace
 
+void SetUpReportPage(QPdfWriter& writer) {
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                          QPageLayout::Millimeter);
+    writer.setResolution(kResolution);
+    writer.setTitle("独立光伏系统设计计算书");
+    writer.setCreator("Solvane");
+}
+
 QByteArray RenderSizingReport(const SizingReportInput& input) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
-                              QPageLayout::Millimeter);
-        writer.setResolution(kResolution);
-        writer.setTitle("独立光伏系统设计计算书");
-        writer.setCreator("Solvane");
+        SetUpReportPage(writer);
         ReportLayout layout(writer);
         layout.Paint({
             layout.TextBlock(TitleHtml() + SiteHtml(input.site) + EntriesHtml(input)),
@@ -198,5 +214,6 @@ QByteArray RenderSizingReport(const SizingReportInput& input) {
 
 void WriteSizingReport(const SizingReportInput& input, const std::string& path) {
     const QByteArray bytes = RenderSizingReport(input);
-    ReplaceFileAtomically(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    ReplaceFileAtomically(path,
+                          std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

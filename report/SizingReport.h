@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+
+class QPdfWriter;
 #include <array>
 #include <string>
 
@@ -28,6 +30,9 @@ struct SizingReportInput {
 // and embedded, so that it reads the same on any machine and its text can be searched and
 // copied. Needs a running QApplication (the chart is drawn by Qt Charts).
 QByteArray RenderSizingReport(const SizingReportInput& input);
+
+// The report's page: A4 with its margins, its resolution and the document's title.
+void SetUpReportPage(QPdfWriter& writer);
 
 // Renders the report and writes it to path, replacing the file as a whole: a failure leaves no
 // half-written report. Fails with an AppError naming the path.

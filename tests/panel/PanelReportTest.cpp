@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QRadioButton>
 #include <QTreeView>
+#include <algorithm>
 #include <memory>
 
 #include "app/UDMMain.h"
@@ -31,7 +32,9 @@ private:
     std::unique_ptr<TestDocumentsFolder> m_documents;
     TFrmControlPanel* m_panel = nullptr;
 
-    std::vector<std::string> Reports() const { return FilesEndingWith(m_documents->Path(), ".pdf"); }
+    std::vector<std::string> Reports() const {
+        return FilesEndingWith(m_documents->Path(), ".pdf");
+    }
 
     // Opens the city drop-down and clicks the city's row, as the user picks a city.
     void PickCity(const QString& province, const QString& city) const {
@@ -82,11 +85,10 @@ private slots:
     void reportIsSavedAnewAndShown_data() {
         QTest::addColumn<bool>("city");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("picked city") << true
-                                     << QStringList{"北京市", "116.4053", "39.9050", "3.86",
-                                                    "118.4 W", "71.4 AH"};
-        QTest::newRow("custom coefficient") << false
-                                            << QStringList{"自定系数", "91.4 W", "71.4 AH"};
+        QTest::newRow("picked city")
+            << true << QStringList{"北京市", "116.4053", "39.9050", "3.86", "118.4 W", "71.4 AH"};
+        QTest::newRow("custom coefficient")
+            << false << QStringList{"自定系数", "91.4 W", "71.4 AH"};
     }
 
     void reportIsSavedAnewAndShown() {
@@ -105,12 +107,14 @@ private slots:
         const std::vector<std::string> reports = Reports();
         QCOMPARE(reports.size(), size_t(2));  // the second never overwrites the first
         QCOMPARE(desktop.Opened().size(), size_t(2));
-        QCOMPARE(desktop.Opened()[0], QUrl::fromLocalFile(QString::fromStdString(reports[0])));
+        for (const QUrl& opened : desktop.Opened())
+            QVERIFY(std::count(reports.begin(), reports.end(), opened.toLocalFile().toStdString()));
+        QVERIFY(desktop.Opened()[0] != desktop.Opened()[1]);
         // The panel shows the results the report carries.
         QVERIFY(expected.contains(m_panel->edPanelWP->text() + " W"));
         const PdfReadBack pdf(reports[0]);
         for (const QString& text : expected)
-            QVERIFY2(pdf.text.find(text.toStdString()) != std::string::npos, qPrintable(text));
+            QVERIFY2(pdf.Has(text.toStdString()), qPrintable(text));
         QVERIFY(pdf.pages == 1 || pdf.pages == 2);
     }
 

@@ -42,7 +42,7 @@ TEST_P(SizingReportTest, CarriesSiteEntriesAndResultsAsRealTextInEmbeddedFonts) 
 
     const PdfReadBack report(pdf);
     for (const std::string& text : GetParam().expected)
-        EXPECT_TRUE(Contains(report.text, text)) << text << "\n" << report.text;
+        EXPECT_TRUE(report.Has(text)) << text << "\n" << report.text;
     EXPECT_TRUE(report.AllFontsEmbedded()) << report.fonts;
     EXPECT_TRUE(Contains(report.fonts, "WenQuanYi")) << report.fonts;
     EXPECT_GE(report.pages, 1);
@@ -51,14 +51,14 @@ TEST_P(SizingReportTest, CarriesSiteEntriesAndResultsAsRealTextInEmbeddedFonts) 
 
 INSTANTIATE_TEST_SUITE_P(
     Sites, SizingReportTest,
-    ::testing::Values(
-        ReportCase{"city",
-                   {"--city", "北京市"},
-                   {"独立光伏系统设计计算书", "北京市", "116.4", "39.9", "3.86", "计算方法一",
-                    "10.0 AH", "118.4 W", "71.4 AH", "数据来源"}},
-        ReportCase{"custom",
-                   {"--sun", "5", "--load", "45", "--rain-days", "5"},
-                   {"自定系数", "45 W", "5 天", "4 天", "15.0 AH", "128.6 W", "128.6 AH"}}),
+    ::testing::Values(ReportCase{"city",
+                                 {"--city", "北京市"},
+                                 {"独立光伏系统设计计算书", "北京市", "116.4", "39.9", "3.86",
+                                  "计算方法一", "10.0 AH", "118.4 W", "71.4 AH", "数据来源"}},
+                      ReportCase{
+                          "custom",
+                          {"--sun", "5", "--load", "45", "--rain-days", "5"},
+                          {"自定系数", "45 W", "5 天", "4 天", "15.0 AH", "128.6 W", "128.6 AH"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SizingReportFailure, AnUnwritableReportIsAnErrorNamingItAfterTheResults) {

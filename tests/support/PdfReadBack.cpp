@@ -52,6 +52,19 @@ PdfReadBack::PdfReadBack(const std::string& path)
         if (line.rfind("Pages:", 0) == 0) pages = std::stoi(line.substr(6));
 }
 
+namespace {
+
+std::string WithoutSpaces(std::string text) {
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\f'; });
+    return text;
+}
+
+}  // namespace
+
+bool PdfReadBack::Has(const std::string& part) const {
+    return WithoutSpaces(text).find(WithoutSpaces(part)) != std::string::npos;
+}
+
 bool PdfReadBack::AllFontsEmbedded() const {
     // name type encoding emb sub uni object ID: the header, a rule, then one line a font. The
     // "emb" column is the fifth from the end (emb sub uni num gen), as the type may hold a space.

@@ -20,6 +20,9 @@ struct PdfReadBack {
     int pages = 0;      // pdfinfo: the page count
 
     explicit PdfReadBack(const std::string& path);
+    // Whether the text holds part. Spaces and line breaks count for nothing on either side:
+    // the text tool puts them where the layout has gaps, not where the writer had them.
+    bool Has(const std::string& part) const;
     // Whether every font of the table is embedded (the "emb" column says "yes").
     bool AllFontsEmbedded() const;
 };
