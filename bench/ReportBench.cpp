@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
+#include <string>
 
 #include "report/SizingReport.h"
 
@@ -17,12 +18,23 @@ void NeedApplication() {
     static QApplication application(argc, argv);
 }
 
-SizingReportInput BeijingReport() {
-    SizingReportInput input;
-    input.entries = {30, 8, 3.86, "3.86", "24", "4", "70", "3", "1"};
-    input.site = {false, "北京市", "北京市", "116.4053", "39.9050"};
-    input.results = {"10.0", "118.4", "71.4"};
-    return input;
+class NullSink : public SizingSink {
+public:
+    void WriteTotalAH(const std::string&) override {}
+    void WritePanelWP(const std::string&) override {}
+    void WriteUnitAH(const std::string&) override {}
+};
+
+// The panel's defaults for 北京市 (its monthly values and latitude as delivered), method two.
+SizingResult BeijingResult() {
+    SizingEntries entries{30, 8, 3.86, "3.86", "24", "4", "70", "3", "1"};
+    entries.method = SizingMethod::Two;
+    entries.standardCoefficient = true;
+    entries.cityMonths = {{2.22, 2.93, 3.99, 5.02, 5.72, 5.51, 4.75, 4.57, 4.15, 3.18, 2.32, 1.95}};
+    entries.latitude = 39.905;
+    entries.city = "北京市";
+    NullSink sink;
+    return *RunSizing(entries, sink, '.');
 }
 
 // Floor: an empty one-page PDF from the same writer with the same page set-up.
@@ -42,11 +54,13 @@ void BM_EmptyReportPage(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyReportPage)->Unit(benchmark::kMillisecond);
 
-// The whole report of a city, in memory.
+// The whole report of a city (two pages with the monthly table and chart), in memory; the
+// calculation runs once before.
 void BM_SizingReport(benchmark::State& state) {
     NeedApplication();
-    const SizingReportInput input = BeijingReport();
-    for (auto _ : state) benchmark::DoNotOptimize(RenderSizingReport(input).size());
+    const SizingResult result = BeijingResult();
+    const ReportSite site{false, "北京市", "北京市", "116.4053", "39.9050"};
+    for (auto _ : state) benchmark::DoNotOptimize(RenderSizingReport(result, site).size());
 }
 BENCHMARK(BM_SizingReport)->Unit(benchmark::kMillisecond);
 

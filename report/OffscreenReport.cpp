@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <memory>
 
-void WriteSizingReportOffscreen(const SizingReportInput& input, const std::string& path) {
+void WriteSizingReportOffscreen(const SizingResult& result, const ReportSite& site,
+                                const std::string& path) {
     std::unique_ptr<QApplication> application;
     if (!QApplication::instance()) {
         // The command line's -platform wins over QT_QPA_PLATFORM: no display is ever opened.
@@ -14,5 +15,5 @@ void WriteSizingReportOffscreen(const SizingReportInput& input, const std::strin
         static char* argv[] = {name, option, platform, nullptr};
         application = std::make_unique<QApplication>(argc, argv);
     }
-    WriteSizingReport(input, path);
+    WriteSizingReport(result, site, path);
 }

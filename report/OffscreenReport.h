@@ -7,4 +7,5 @@
 // Writes the sizing report from a program without windows (the command line): Qt's painter
 // and charts need an application object, so one is made for the time of the writing on the
 // offscreen platform, which needs no display.
-void WriteSizingReportOffscreen(const SizingReportInput& input, const std::string& path);
+void WriteSizingReportOffscreen(const SizingResult& result, const ReportSite& site,
+                                const std::string& path);

@@ -8,11 +8,11 @@
 #include "platform/DocumentViewer.h"
 #include "platform/UserDocuments.h"
 
-std::string SaveAndShowSizingReport(const SizingReportInput& input) {
+std::string SaveAndShowSizingReport(const SizingResult& result, const ReportSite& site) {
     const std::string path =
         CreateFreshFile(UserDocumentsFolder(), "计算书", ".pdf", std::time(nullptr));
     try {
-        WriteSizingReport(input, path);
+        WriteSizingReport(result, site, path);
     } catch (...) {
         ::unlink(path.c_str());  // no empty file claims a name for a report that failed
         throw;

@@ -336,8 +336,10 @@ SizingEntries TFrmControlPanel::ReadEntries() const {
 }
 
 bool TFrmControlPanel::Calculate() {
+    m_lastResult.reset();
     FieldSink sink(edTotalAH, edPanelWP, edUnitAH);
-    return CalculateSizing(ReadEntries(), sink, SpinEdit::DecimalSeparator());
+    m_lastResult = RunSizing(ReadEntries(), sink, SpinEdit::DecimalSeparator());
+    return m_lastResult.has_value();
 }
 
 void TFrmControlPanel::dxBarButton1Click() { Calculate(); }
@@ -447,8 +449,5 @@ ReportSite TFrmControlPanel::ReadSite() const {
 
 void TFrmControlPanel::reportItemClick() {
     if (!Calculate()) return;
-    SizingReportInput input{ReadEntries(), ReadSite(), {}};
-    input.results = {edTotalAH->text().toStdString(), edPanelWP->text().toStdString(),
-                     edUnitAH->text().toStdString()};
-    SaveAndShowSizingReport(input);
+    SaveAndShowSizingReport(*LastResult(), ReadSite());
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include "shell/UFrmNoCloseBase.h"
+#include "sizing/SizingCalculation.h"
 
 struct ReportSite;
-struct SizingEntries;
 class DataSource;
 class GlobalHotKey;
 class PopupEdit;
@@ -36,6 +38,9 @@ public:
     // and writes the three results in turn; a failing conversion or division part-way leaves
     // the results written before it and passes the error on.
     bool Calculate();
+
+    // What the last successful calculation found; none before one or after a failed one.
+    const std::optional<SizingResult>& LastResult() const { return m_lastResult; }
 
     // The handlers. Each fails with the error of what it runs; behind the panel's controls an
     // error is shown by the default error handler.
@@ -111,4 +116,5 @@ private:
     // A rainy-days text being typed that is no integer yet: its conversion error is reported
     // when the user leaves the box, not at every keystroke.
     bool m_rainDaysUnreported = false;
+    std::optional<SizingResult> m_lastResult;
 };
