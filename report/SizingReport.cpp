@@ -222,11 +222,11 @@ MonthlyBars ChartOf(const SizingResult& result, const ReportSite& site) {
     MonthlyBars bars;
     const QString place =
         site.customCoefficient ? QString("自定系数") : QString::fromStdString(site.city);
-    const QString basis = result.design.monthly
-                              ? QString("倾角 %1°").arg(result.design.tilt)
-                              : "无月度日照数据，各月按全年日照 " + Fixed(result.design.sunshine, 2) +
-                                    " 计";
-    bars.title = place + "：每日发电量与每日负载（" + basis + "，" + MethodName(result.method) + "）";
+    const QString basis = result.design.monthly ? QString("倾角 %1°").arg(result.design.tilt)
+                                                : "无月度日照数据，各月按全年日照 " +
+                                                      Fixed(result.design.sunshine, 2) + " 计";
+    bars.title =
+        place + "：每日发电量与每日负载（" + basis + "，" + MethodName(result.method) + "）";
     for (int month = 0; month < 12; ++month)
         bars.yields[static_cast<std::size_t>(month)] = result.DailyYield(month);
     bars.load = result.dailyLoad;
@@ -238,6 +238,7 @@ MonthlyBars ChartOf(const SizingResult& result, const ReportSite& site) {
 struct Block {
     qreal height = 0;
     std::function<void(QPainter&, const QRectF&)> draw;
+    bool startsPage = false;  // begins a new page even where it would fit
 };
 
 class ReportLayout {
@@ -250,19 +251,21 @@ public:
     qreal Width() const { return m_writer.width(); }
     qreal Mm(qreal mm) const { return mm * m_writer.resolution() / 25.4; }
 
-    Block TextBlock(const QString& html) {
+    Block TextBlock(const QString& html, bool startsPage = false) {
         auto document = std::make_shared<QTextDocument>();
         document->documentLayout()->setPaintDevice(&m_writer);
         document->setDefaultFont(m_font);
         document->setDocumentMargin(0);
         document->setTextWidth(Width());
         document->setHtml(html);
-        return {document->size().height(), [document](QPainter& painter, const QRectF& rect) {
+        return {document->size().height(),
+                [document](QPainter& painter, const QRectF& rect) {
                     painter.save();
                     painter.translate(rect.topLeft());
                     document->drawContents(&painter);
                     painter.restore();
-                }};
+                },
+                startsPage};
     }
 
     Block ChartBlock(const MonthlyBars& bars) {
@@ -274,24 +277,49 @@ public:
                 }};
     }
 
-    // Places the blocks top to bottom, starting a new page where a block would not fit.
-    void Paint(const std::vector<Block>& blocks) {
-        QPainter painter;
-        if (!painter.begin(&m_writer)) throw AppError("无法生成计算书的 PDF 文档");
+    // Places the blocks top to bottom, starting a new page where a block asks for one or would
+    // not fit, and numbers the pages at their foot.
+    void Paint(std::vector<Block> blocks) {
         const qreal pageHeight = m_writer.height();
+        std::vector<std::pair<int, qreal>> places;  // page and top of each block
+        int page = 0;
         qreal y = 0;
         for (const Block& block : blocks) {
-            if (y > 0 && y + block.height > pageHeight) {
-                m_writer.newPage();
+            if (y > 0 && (block.startsPage || y + block.height > pageHeight)) {
+                ++page;
                 y = 0;
             }
-            block.draw(painter, QRectF(0, y, Width(), block.height));
+            places.emplace_back(page, y);
             y += block.height + Mm(kBlockGapMm);
+        }
+        const int pages = page + 1;
+
+        QPainter painter;
+        if (!painter.begin(&m_writer)) throw AppError("无法生成计算书的 PDF 文档");
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const auto [blockPage, top] = places[i];
+            if (i > 0 && blockPage != places[i - 1].first) m_writer.newPage();
+            if (i == 0 || blockPage != places[i - 1].first) PaintFooter(painter, blockPage, pages);
+            blocks[i].draw(painter, QRectF(0, top, Width(), blocks[i].height));
         }
         painter.end();
     }
 
 private:
+    // "第 1 页，共 2 页" under the page's text, in the bottom margin.
+    void PaintFooter(QPainter& painter, int page, int pages) {
+        QFont font = m_font;
+        font.setPointSizeF(8);
+        painter.save();
+        painter.setFont(font);
+        painter.setPen(QColor(110, 110, 110));
+        const QRectF foot(0, m_writer.height() + Mm(4), Width(), Mm(6));
+        painter.drawText(foot, Qt::AlignLeft | Qt::AlignTop, kTitle);
+        painter.drawText(foot, Qt::AlignRight | Qt::AlignTop,
+                         QString("第 %1 页，共 %2 页").arg(page + 1).arg(pages));
+        painter.restore();
+    }
+
     QPdfWriter& m_writer;
     QFont m_font;
 };
@@ -318,7 +346,7 @@ QByteArray RenderSizingReport(const SizingResult& result, const ReportSite& site
         layout.Paint({
             layout.TextBlock(TitleHtml() + SiteHtml(site) + EntriesHtml(result, site)),
             layout.TextBlock(MethodHtml(result) + ResultsHtml(result)),
-            layout.TextBlock(MonthlyHtml(result)),
+            layout.TextBlock(MonthlyHtml(result), true),
             layout.ChartBlock(ChartOf(result, site)),
             layout.TextBlock(SourceHtml(site)),
         });
