@@ -27,7 +27,16 @@ public:
 
 // The panel's defaults for 北京市 (its monthly values and latitude as delivered), method two.
 SizingResult BeijingResult() {
-    SizingEntries entries{30, 8, 3.86, "3.86", "24", "4", "70", "3", "1"};
+    SizingEntries entries;
+    entries.loadPower = 30;
+    entries.workTime = 8;
+    entries.sunRateValue = 3.86;
+    entries.sunRateText = "3.86";
+    entries.workVoltage = "24";
+    entries.rainDays = "4";
+    entries.vDeep = "70";
+    entries.chDays = "3";
+    entries.radiance = "1";
     entries.method = SizingMethod::Two;
     entries.standardCoefficient = true;
     entries.cityMonths = {{2.22, 2.93, 3.99, 5.02, 5.72, 5.51, 4.75, 4.57, 4.15, 3.18, 2.32, 1.95}};

@@ -60,7 +60,7 @@ const char* const kDesignColour = "#ffe9a8";
 QString ColumnTable(const std::vector<std::pair<QString, QString>>& columns) {
     QString labels, values;
     for (const auto& [label, value] : columns) {
-        labels += QString("<td align=\"center\" bgcolor=\"#eef2f8\">%1</td>").arg(label);
+        labels += QString("<td align=\"center\" bgcolor=\"%1\">%2</td>").arg(kLabelColour, label);
         values += QString("<td align=\"center\">%1</td>").arg(value);
     }
     return QString(kTableStartText) + "<tr>" + labels + "</tr><tr>" + values + "</tr></table>";
