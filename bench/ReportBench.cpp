@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
@@ -10,12 +10,12 @@
 
 namespace {
 
-// Qt's painter and charts need an application object; one for the whole run, offscreen.
+// Qt's painter and fonts need an application object; one for the whole run, offscreen.
 void NeedApplication() {
     static int argc = 3;
     static char name[] = "solvane-bench", option[] = "-platform", platform[] = "offscreen";
     static char* argv[] = {name, option, platform, nullptr};
-    static QApplication application(argc, argv);
+    static QGuiApplication application(argc, argv);
 }
 
 class NullSink : public SizingSink {

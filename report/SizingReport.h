@@ -20,7 +20,7 @@ struct ReportSite {
 // The sizing report of one calculation as a PDF document: A4, one or two pages, Chinese text
 // set in the CJK font and embedded, so that it reads the same on any machine and its text can
 // be searched and copied. It shows what the calculation found (entries, results, design month,
-// recharge check, monthly values) and computes nothing itself. Needs a running QApplication.
+// recharge check, monthly values) and computes nothing itself. Needs a running QGuiApplication.
 QByteArray RenderSizingReport(const SizingResult& result, const ReportSite& site);
 
 // The report's page: A4 with its margins, its resolution and the document's title.
