@@ -8,6 +8,7 @@
 
 class QDateEdit;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class TDMProjects;
 
@@ -43,6 +44,10 @@ public:
     QLineEdit* cxDBTextEdit8;
     // The units table, the list of the lines' unit column.
     DataSource* dsUnit;
+    // Under the lines grid: their count, total power and daily energy, following every edit.
+    QLabel* lblLoadTotal;
+    // "按工程计算": sizes the current project's load in the quick calculation panel.
+    QAction* actCalcProject;
 
     // Commands.
     void menuSearchClick();
@@ -56,6 +61,7 @@ public:
     void AtnexportExecute();
     void cxGridDBTableView1DblClick();
     void cxGridDBTableView1FocusedRecordChanged();
+    void actCalcProjectExecute();
 
 private:
     // While a command runs that has settled what happens to unsaved changes (asked, or drops
@@ -63,10 +69,16 @@ private:
     class ReloadSettled;
 
     void BuildDetailEditors();
+    void BuildLoadTotalRow();
     void AddEditor(QGridLayout* layout, int row, int column, const char* labelName,
                    const QString& caption, QWidget* editor);
     void BindControls();
     void ReleaseModule();
+    // The totals line and whether "按工程计算" can run, after any change of the lines or of the
+    // current project.
+    void RefreshLoadTotal();
+    // A cell being edited in the lines grid takes its typed value.
+    void PostLineEditor();
 
     // The question before unsaved changes are dropped: "数据已经被修改，确定是否保存？".
     static MsgResult AskToSave();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QTreeView>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/AppError.h"
+#include "app/TextConversion.h"
 #include "app/UDMMain.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TemplateExport.h"
@@ -24,9 +26,13 @@
 #include "shell/DataSource.h"
 #include "shell/DataTreeModel.h"
 #include "shell/ErrorMessage.h"
+#include "shell/UFrmMain.h"
+#include "sizing/CitySites.h"
 #include "sizing/PopupEdit.h"
+#include "sizing/ProjectLoad.h"
 #include "sizing/SizingCalculation.h"
 #include "sizing/SpinEdit.h"
+#include "sizing/UFrmMonthChart.h"
 #include "store/UDMSuntime.h"
 
 namespace {
@@ -37,6 +43,9 @@ constexpr int kLabelGap = 3;
 // The background of the result fields: the light inactive-caption colour of the classic
 // desktop, so that results stand apart from entries.
 const QColor kResultBackground(216, 228, 248);
+// The method group grows by one row for method two; everything below it moves down so much.
+constexpr int kMethodTwoRow = 27;
+constexpr int kResultsTop = 442 + kMethodTwoRow;
 
 // Runs a handler behind a control's signal. An error it raises is shown here by the default
 // error handler's message box instead of unwinding through the toolkit's own code, which is
@@ -129,6 +138,17 @@ QRadioButton* NewRadio(QWidget* parent, const char* name, const QString& caption
     return radio;
 }
 
+// The latitude field: as the locations table stores it ("39.9050") or with the user's decimal
+// separator; none when empty or no number.
+std::optional<double> PanelLatitude(const std::string& text) {
+    if (const auto latitude = LatitudeOf(text)) return latitude;
+    try {
+        return static_cast<double>(StrToFloat(text, SpinEdit::DecimalSeparator()));
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
 // Writes the three results into the panel's read-only fields as they are computed.
 class FieldSink : public SizingSink {
 public:
@@ -155,7 +175,8 @@ private:
 TFrmControlPanel::TFrmControlPanel(QWidget* owner) : TFrmNoCloseBase(owner) {
     setObjectName("FrmControlPanel");
     setWindowTitle("太阳能电池组件和蓄电池选取快速计算面板");
-    SetClientSize(689, 535);
+    // Room for method two's row and the two check lines under the results.
+    SetClientSize(689, 535 + kMethodTwoRow + 46);
     BuildToolBar();
     BuildLoadGroup();
     BuildSunGroup();
@@ -178,10 +199,12 @@ void TFrmControlPanel::BuildToolBar() {
     SetCaptionAndHint(Atnexport, "导出到价格核算");
     Atnexport->setVisible(true);
     connect(Atnexport, &QAction::triggered, this, Guarded([this] { AtnexportExecute(); }));
+    btnMonthChart = NewBarItem("btnMonthChart", "月度图表", -1, true);
+    connect(btnMonthChart, &QAction::triggered, this, Guarded([this] { btnMonthChartClick(); }));
     reportItem = NewBarItem("reportItem", "计算书", 11, true);
     connect(reportItem, &QAction::triggered, this, Guarded([this] { reportItemClick(); }));
-    SetBarOrder({newreport, dxBarButton1, SaveReport, Cancle, deletereport, exportItem, reportItem,
-                 menuExit});
+    SetBarOrder({newreport, dxBarButton1, SaveReport, Cancle, deletereport, exportItem,
+                 btnMonthChart, reportItem, menuExit});
 }
 
 void TFrmControlPanel::BuildLoadGroup() {
@@ -240,7 +263,7 @@ void TFrmControlPanel::BuildBatteryGroup() {
 }
 
 void TFrmControlPanel::BuildMethodGroup() {
-    GroupBox4 = NewGroupBox(this, "GroupBox4", "计算方法", 8, 293, 672, 136);
+    GroupBox4 = NewGroupBox(this, "GroupBox4", "计算方法", 8, 293, 672, 136 + kMethodTwoRow);
     crFomula1 = NewRadio(GroupBox4, "crFomula1", "计算方法一", 10, 20, 113, true);
     connect(crFomula1, &QRadioButton::clicked, this, Guarded([this] { crFomula1Click(); }));
     const auto formulaLabel = [this](const char* name, int top) {
@@ -252,6 +275,19 @@ void TFrmControlPanel::BuildMethodGroup() {
     clFomulaText1 = formulaLabel("clFomulaText1", 68);
     clFomulaText2 = formulaLabel("clFomulaText2", 91);
     clFomulaText3 = formulaLabel("clFomulaText3", 112);
+
+    crFomula2 = NewRadio(GroupBox4, "crFomula2", "计算方法二", 10, 137, 113, false);
+    connect(crFomula2, &QRadioButton::clicked, this, Guarded([this] { crFomula2Click(); }));
+    QStringList tilts{QString::fromUtf8(kBestTiltText)};
+    tilts << NumberItems(0, 90);
+    cbTilt = NewFreeTextCombo(GroupBox4, "cbTilt", 213, 135, 65, tilts);
+    LabelBefore("安装倾角：", cbTilt);
+    LabelAfter(cbTilt, "°");
+    edEfficiency = Place(new QSpinBox(GroupBox4), "edEfficiency", 375, 135, 60);
+    edEfficiency->setRange(10, 100);
+    edEfficiency->setValue(80);
+    LabelBefore("系统效率：", edEfficiency);
+    LabelAfter(edEfficiency, "%");
 }
 
 void TFrmControlPanel::BuildResults() {
@@ -270,9 +306,14 @@ void TFrmControlPanel::BuildResults() {
         LabelAfter(field, unit);
         return field;
     };
-    edTotalAH = resultRow("edTotalAH", 442, "每日负载耗电量：", "AH");
-    edPanelWP = resultRow("edPanelWP", 469, "需求电池板功率：", "W");
-    edUnitAH = resultRow("edUnitAH", 496, "需求蓄电池容量：", "AH");
+    edTotalAH = resultRow("edTotalAH", kResultsTop, "每日负载耗电量：", "AH");
+    edPanelWP = resultRow("edPanelWP", kResultsTop + 27, "需求电池板功率：", "W");
+    edUnitAH = resultRow("edUnitAH", kResultsTop + 54, "需求蓄电池容量：", "AH");
+    const auto checkLine = [this](const char* name, int top) {
+        return Place(new QLabel(this), name, 40, top, 640, 17);
+    };
+    lbDesignMonth = checkLine("lbDesignMonth", kResultsTop + 84);
+    lbRecharge = checkLine("lbRecharge", kResultsTop + 105);
 }
 
 void TFrmControlPanel::BuildCityTree() {
@@ -302,14 +343,14 @@ void TFrmControlPanel::FormCreate() {
     cbRainDays->setCurrentIndex(3);  // its change proposes the recharge days
     HotKey = new GlobalHotKey(this);
     connect(HotKey, &GlobalHotKey::activated, this, Guarded([this] { dxBarButton1Click(); }));
-    WriteFormulaTexts();
+    WriteFormulaTexts(FormulaTexts);
     CentreOnOwner();
 }
 
-void TFrmControlPanel::WriteFormulaTexts() {
+void TFrmControlPanel::WriteFormulaTexts(const std::array<const char*, 4>& texts) {
     const QList<QLabel*> labels{clFomulaText, clFomulaText1, clFomulaText2, clFomulaText3};
     for (int i = 0; i < labels.size(); ++i)
-        labels[i]->setText(QString::fromUtf8(FormulaTexts[static_cast<std::size_t>(i)]));
+        labels[i]->setText(QString::fromUtf8(texts[static_cast<std::size_t>(i)]));
 }
 
 SpinEdit* TFrmControlPanel::CheckedSunRateEditor() const {
@@ -332,14 +373,41 @@ SizingEntries TFrmControlPanel::ReadEntries() const {
     entries.vDeep = edVDeep->text().toStdString();
     entries.chDays = cbChDays->currentText().toStdString();
     entries.radiance = edRadiance->text().toStdString();
+
+    entries.method = crFomula2->isChecked() ? SizingMethod::Two : SizingMethod::One;
+    entries.standardCoefficient = crRate1->isChecked();
+    if (m_pickedCity && DMSuntime && m_pickedCity->city == cbCity->text() &&
+        m_pickedCity->sunRate == edSunRate1->text())
+        entries.cityMonths = DMSuntime->MonthsOf(m_pickedCity->locationId);
+    entries.latitude = PanelLatitude(edLatitude->text().toStdString());
+    entries.tilt = cbTilt->currentText().toStdString();
+    entries.efficiency = edEfficiency->value();
+    entries.city = cbCity->text().toStdString();
     return entries;
 }
 
 bool TFrmControlPanel::Calculate() {
-    m_lastResult.reset();
+    const SizingEntries entries = ReadEntries();
     FieldSink sink(edTotalAH, edPanelWP, edUnitAH);
-    m_lastResult = RunSizing(ReadEntries(), sink, SpinEdit::DecimalSeparator());
-    return m_lastResult.has_value();
+    std::optional<SizingResult> result;
+    try {
+        result = RunSizing(entries, sink, SpinEdit::DecimalSeparator());
+    } catch (...) {
+        // The results are partly new: the lines about the old ones no longer hold.
+        m_lastResult.reset();
+        ShowCheck(m_lastResult);
+        throw;
+    }
+    if (!result) return false;
+    m_lastResult = std::move(result);
+    ShowCheck(m_lastResult);
+    emit Calculated();
+    return true;
+}
+
+void TFrmControlPanel::ShowCheck(const std::optional<SizingResult>& result) {
+    lbDesignMonth->setText(result ? QString::fromStdString(result->designLine) : QString());
+    lbRecharge->setText(result ? QString::fromStdString(result->rechargeLine) : QString());
 }
 
 void TFrmControlPanel::dxBarButton1Click() { Calculate(); }
@@ -396,6 +464,7 @@ void TFrmControlPanel::cityTreeListClick(const QModelIndex& index) {
     edSunRate1->setText(QString::fromStdString(suntime.FieldByName("avgtime").AsString()));
     cbCity->CloseUp();
     const std::int64_t locationId = suntime.FieldByName("location_id").AsInteger();
+    m_pickedCity = PickedCity{locationId, cbCity->text(), edSunRate1->text()};
     DataTable& locations = DMSuntime->dtLocations;
     if (locations.FindKey({FieldValue(locationId)})) {
         edLongitude->setText(QString::fromStdString(locations.FieldByName("longitude").AsString()));
@@ -404,7 +473,16 @@ void TFrmControlPanel::cityTreeListClick(const QModelIndex& index) {
 }
 
 void TFrmControlPanel::crFomula1Click() {
-    if (crFomula1->isChecked()) WriteFormulaTexts();
+    if (crFomula1->isChecked()) WriteFormulaTexts(FormulaTexts);
+}
+
+void TFrmControlPanel::crFomula2Click() {
+    if (crFomula2->isChecked()) WriteFormulaTexts(FormulaTexts2);
+}
+
+void TFrmControlPanel::btnMonthChartClick() {
+    if (!FrmMain) return;
+    FrmMain->ShowChildForm<TFrmMonthChart>()->Follow(this);
 }
 
 void TFrmControlPanel::AtnexportExecute() {
@@ -420,6 +498,31 @@ void TFrmControlPanel::AtnexportExecute() {
     ExportToTemplate(DMMain->ExecutableFolder() + kPriceTemplate, cells);
 }
 
+void TFrmControlPanel::CalculateFromProject(const ProjectPanelEntries& entries) {
+    const char separator = SpinEdit::DecimalSeparator();
+    if (entries.sunRate) {
+        const double sunRate = SpinValue(*entries.sunRate, separator);
+        if (sunRate < edSunRate2->Minimum().value_or(sunRate) ||
+            sunRate > edSunRate2->Maximum().value_or(sunRate))
+            throw AppError("日照系数 " + *entries.sunRate + " 超出自定系数的范围。");
+    }
+    edWP->setText(QString::fromStdString(entries.loadPower));
+    edWorkTime->setText(QString::fromStdString(entries.workTime));
+    if (entries.rainDays) {
+        const QString rainDays = QString::fromStdString(*entries.rainDays);
+        if (cbRainDays->currentText() == rainDays)
+            cbRainDaysPropertiesChange();  // no change to tell of: the proposal runs all the same
+        else
+            cbRainDays->setEditText(rainDays);  // its change proposes the recharge days
+    }
+    if (entries.vDeep) edVDeep->setText(QString::fromStdString(*entries.vDeep));
+    if (entries.sunRate) {
+        crRate2->setChecked(true);
+        edSunRate2->setText(QString::fromStdString(*entries.sunRate));
+    }
+    dxBarButton1Click();
+}
+
 ReportSite TFrmControlPanel::ReadSite() const {
     ReportSite site;
     site.customCoefficient = !crRate1->isChecked();
@@ -427,23 +530,18 @@ ReportSite TFrmControlPanel::ReadSite() const {
     site.city = cbCity->text().toStdString();
     site.longitude = edLongitude->text().toStdString();
     site.latitude = edLatitude->text().toStdString();
-    // The province is the picked city's parent node; the city is found by name and
-    // coefficient, without moving the tree's current row.
-    if (DMSuntime) {
-        const DataTable& suntime = DMSuntime->dtMaster;
-        const int city = suntime.FieldIndex("city"), rate = suntime.FieldIndex("avgtime");
-        const int key = suntime.FieldIndex("location_id"), parent = suntime.FieldIndex("parent_id");
-        std::int64_t parentId = -1;
-        for (int row = 0; row < suntime.RecordCount() && parentId < 0; ++row)
-            if (suntime.ValueAt(row, city).AsString() == site.city &&
-                suntime.ValueAt(row, rate).AsString() == edSunRate1->text().toStdString())
-                parentId = suntime.ValueAt(row, parent).AsInteger();
-        for (int row = 0; row < suntime.RecordCount() && parentId >= 0; ++row)
-            if (suntime.ValueAt(row, key).AsInteger() == parentId) {
-                site.province = suntime.ValueAt(row, city).AsString();
-                break;
-            }
-    }
+    // The province is the picked city's parent node, read without moving the tree's current row.
+    if (!DMSuntime || !m_pickedCity || m_pickedCity->city != cbCity->text()) return site;
+    const DataTable& suntime = DMSuntime->dtMaster;
+    const int key = suntime.FieldIndex("location_id"), parent = suntime.FieldIndex("parent_id");
+    const auto rowOf = [&](std::int64_t id) {
+        for (int row = 0; row < suntime.RecordCount(); ++row)
+            if (suntime.ValueAt(row, key).AsInteger() == id) return row;
+        return -1;
+    };
+    if (const int city = rowOf(m_pickedCity->locationId); city >= 0)
+        if (const int province = rowOf(suntime.ValueAt(city, parent).AsInteger()); province >= 0)
+            site.province = suntime.ValueAt(province, suntime.FieldIndex("city")).AsString();
     return site;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "shell/UFrmNoCloseBase.h"
@@ -9,12 +10,14 @@ struct ReportSite;
 class DataSource;
 class GlobalHotKey;
 class PopupEdit;
+struct ProjectPanelEntries;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QRadioButton;
+class QSpinBox;
 class QTreeView;
 class SpinEdit;
 
@@ -35,8 +38,9 @@ public:
     void FormCreate() override;
 
     // Reads the entries, refuses a zero coefficient with a message (false, no result touched)
-    // and writes the three results in turn; a failing conversion or division part-way leaves
-    // the results written before it and passes the error on.
+    // and writes the three results in turn by the checked method, then the design month and
+    // the recharge check; a failing conversion or division part-way leaves the results written
+    // before it, clears the two lines and passes the error on.
     bool Calculate();
 
     // What the last successful calculation found; none before one or after a failed one.
@@ -48,7 +52,10 @@ public:
     void cbRainDaysPropertiesChange();
     void cityTreeListClick(const QModelIndex& index);
     void crFomula1Click();
+    void crFomula2Click();
     void AtnexportExecute();
+    // Opens the monthly chart, which then follows every calculation of the panel.
+    void btnMonthChartClick();
     // "计算书": calculates as F2 and, on success, saves the sizing report as a new PDF under
     // the user's documents folder and shows it.
     void reportItemClick();
@@ -77,6 +84,9 @@ public:
 
     QGroupBox* GroupBox4;
     QRadioButton* crFomula1;
+    QRadioButton* crFomula2;
+    QComboBox* cbTilt;       // "最佳" or whole degrees 0 to 90
+    QSpinBox* edEfficiency;  // percent
     QLabel* clFomulaText;
     QLabel* clFomulaText1;
     QLabel* clFomulaText2;
@@ -85,11 +95,18 @@ public:
     QLineEdit* edTotalAH;
     QLineEdit* edPanelWP;
     QLineEdit* edUnitAH;
+    QLabel* lbDesignMonth;
+    QLabel* lbRecharge;
+    QAction* btnMonthChart;
+    QAction* reportItem;  // the bar button "计算书"
 
     QTreeView* cityTreeList;
     DataSource* dsCity;
     GlobalHotKey* HotKey = nullptr;
-    QAction* reportItem = nullptr;  // the bar button "计算书"
+
+signals:
+    // A calculation succeeded; LastResult holds it.
+    void Calculated();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,11 +120,11 @@ private:
     void BuildResults();
     void BuildCityTree();
     void BuildToolBar();
-    void WriteFormulaTexts();
+    void WriteFormulaTexts(const std::array<const char*, 4>& texts);
+    SizingEntries ReadEntries() const;
+    void ShowCheck(const std::optional<SizingResult>& result);
     // The coefficient editor of the checked option; none when neither is checked.
     SpinEdit* CheckedSunRateEditor() const;
-    // The entries as the calculation reads them from the controls.
-    SizingEntries ReadEntries() const;
     // The site the report names: the picked city, or the custom coefficient.
     ReportSite ReadSite() const;
     // The end of typing in the rainy-days box: a text that is still no integer is reported.
@@ -116,5 +133,20 @@ private:
     // A rainy-days text being typed that is no integer yet: its conversion error is reported
     // when the user leaves the box, not at every keystroke.
     bool m_rainDaysUnreported = false;
+    // The city picked last, whose monthly sunshine the design month uses while the city and
+    // coefficient fields still hold what the pick wrote into them.
+    struct PickedCity {
+        std::int64_t locationId;
+        QString city;
+        QString sunRate;
+    };
+    std::optional<PickedCity> m_pickedCity;
     std::optional<SizingResult> m_lastResult;
+
+public:
+    // Fills the panel with the entries prepared from a project, then calculates as F2 does.
+    // An entry without a value leaves its control as it is; the rainy days propose the recharge
+    // days as a pick of them does; a coefficient checks the custom option. A coefficient outside
+    // the custom editor's limits is refused before any control changes.
+    void CalculateFromProject(const ProjectPanelEntries& entries);
 };
