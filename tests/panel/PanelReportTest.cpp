@@ -85,10 +85,17 @@ private slots:
     void reportIsSavedAnewAndShown_data() {
         QTest::addColumn<bool>("city");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("picked city")
-            << true << QStringList{"北京市", "116.4053", "39.9050", "3.86", "118.4 W", "71.4 AH"};
+        QTest::newRow("picked city") << true
+                                     << QStringList{"北京市",
+                                                    "116.4053",
+                                                    "39.9050",
+                                                    "3.86",
+                                                    "118.4 W",
+                                                    "71.4 AH",
+                                                    "设计月份：7月（3.83 kWh/m²，倾角 51°）",
+                                                    "充满天数：7.8 天（7月）"};
         QTest::newRow("custom coefficient")
-            << false << QStringList{"自定系数", "91.4 W", "71.4 AH"};
+            << false << QStringList{"自定系数", "91.4 W", "71.4 AH", "设计月份：全年（5.00）"};
     }
 
     void reportIsSavedAnewAndShown() {
