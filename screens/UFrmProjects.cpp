@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -327,12 +328,14 @@ bool TFrmProjects::FormCloseQuery() {
     if (Editing(m_module->dtMaster)) m_module->dtMaster.Post();
     const bool unsaved = m_module->dtMaster.HasPendingChanges() ||
                          (m_module->dtDetail.Active() && m_module->dtDetail.HasPendingChanges());
-    if (!SaveOrDiscard(unsaved)) return false;
-    ReleaseModule();
-    // Normally the window goes now; should it stay (the main window asks every screen before it
-    // closes), it takes no more commands without its module.
-    setEnabled(false);
-    return true;
+    // The module stays until the window really goes: the main window asks every screen before
+    // it closes and may still stay open (another screen or a question refuses).
+    return SaveOrDiscard(unsaved);
+}
+
+void TFrmProjects::FormClose(QCloseEvent* event) {
+    TFrmBillMasterDetailBase::FormClose(event);
+    if (event->isAccepted()) ReleaseModule();
 }
 
 // --- commands --------------------------------------------------------------------------------

@@ -25,8 +25,8 @@ public:
 
     // Makes the module, binds the controls, sets the date range and runs the search.
     void FormCreate() override;
-    // Posts what is being edited, asks whether to save unsaved changes, and frees the module
-    // unless the user cancels.
+    // Posts what is being edited and asks whether to save unsaved changes; false when the user
+    // cancels.
     bool FormCloseQuery() override;
 
     // Detail page: the current project's record.
@@ -62,6 +62,10 @@ public:
     void cxGridDBTableView1DblClick();
     void cxGridDBTableView1FocusedRecordChanged();
     void actCalcProjectExecute();
+
+protected:
+    // The window goes: the module is freed with its tables closed.
+    void FormClose(QCloseEvent* event) override;
 
 private:
     // While a command runs that has settled what happens to unsaved changes (asked, or drops

@@ -28,6 +28,7 @@
 #include "shell/ErrorMessage.h"
 #include "shell/UFrmMain.h"
 #include "sizing/CitySites.h"
+#include "sizing/NumberText.h"
 #include "sizing/PopupEdit.h"
 #include "sizing/ProjectLoad.h"
 #include "sizing/SizingCalculation.h"
@@ -169,6 +170,18 @@ private:
     QLineEdit* m_panelWP;
     QLineEdit* m_unitAH;
 };
+
+bool IsEnterKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// A stored number as the panel's editors show and read it: with the user's decimal separator.
+QString ShownNumber(const Field& field) {
+    return QString::fromStdString(
+        WithDecimalSeparator(field.AsString(), SpinEdit::DecimalSeparator()));
+}
 
 }  // namespace
 
@@ -336,6 +349,8 @@ void TFrmControlPanel::BuildCityTree() {
     connect(cityTreeList, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         RunShowingErrors([this, &index] { cityTreeListClick(index); });
     });
+    // Enter picks the highlighted city as a click does (see eventFilter).
+    cityTreeList->installEventFilter(this);
 }
 
 void TFrmControlPanel::FormCreate() {
@@ -429,6 +444,13 @@ void TFrmControlPanel::cbRainDaysPropertiesChange() {
 }
 
 bool TFrmControlPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cityTreeList && IsEnterKey(event)) {
+        const QModelIndex current = cityTreeList->currentIndex();
+        if (current.isValid()) {
+            RunShowingErrors([this, &current] { cityTreeListClick(current); });
+            return true;
+        }
+    }
     if (watched == cbRainDays) {
         const auto reason = event->type() == QEvent::FocusOut
                                 ? static_cast<QFocusEvent*>(event)->reason()
@@ -437,10 +459,7 @@ bool TFrmControlPanel::eventFilter(QObject* watched, QEvent* event) {
         // for the box's own list, after which the user goes on typing.
         const bool left = event->type() == QEvent::FocusOut &&
                           reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-        const bool enter = event->type() == QEvent::KeyPress &&
-                           (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
-        if (left || enter) RunShowingErrors([this] { RainDaysEditingFinished(); });
+        if (left || IsEnterKey(event)) RunShowingErrors([this] { RainDaysEditingFinished(); });
     }
     return TFrmNoCloseBase::eventFilter(watched, event);
 }
@@ -461,14 +480,14 @@ void TFrmControlPanel::cityTreeListClick(const QModelIndex& index) {
     if (row >= 0 && suntime.RecNo() != row) suntime.SetRecNo(row);
 
     cbCity->setText(QString::fromStdString(suntime.FieldByName("city").AsString()));
-    edSunRate1->setText(QString::fromStdString(suntime.FieldByName("avgtime").AsString()));
+    edSunRate1->setText(ShownNumber(suntime.FieldByName("avgtime")));
     cbCity->CloseUp();
     const std::int64_t locationId = suntime.FieldByName("location_id").AsInteger();
     m_pickedCity = PickedCity{locationId, cbCity->text(), edSunRate1->text()};
     DataTable& locations = DMSuntime->dtLocations;
     if (locations.FindKey({FieldValue(locationId)})) {
-        edLongitude->setText(QString::fromStdString(locations.FieldByName("longitude").AsString()));
-        edLatitude->setText(QString::fromStdString(locations.FieldByName("latitude").AsString()));
+        edLongitude->setText(ShownNumber(locations.FieldByName("longitude")));
+        edLatitude->setText(ShownNumber(locations.FieldByName("latitude")));
     }
 }
 

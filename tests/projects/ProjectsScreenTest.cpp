@@ -26,6 +26,7 @@
 #include "sizing/UFrmControlPanel.h"
 #include "store/Sqlite.h"
 #include "store/UDMProjects.h"
+#include "store/UDMUnit.h"
 #include "support/RecordingAutomation.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestInstallation.h"
@@ -536,10 +537,43 @@ private slots:
         m_boxes->Answer(MsgResult::Yes);
         QVERIFY(FrmMain->close());
         QCOMPARE(m_boxes->Shown().size(), 2u);
-        QVERIFY(!DMProjects);
-        QVERIFY(!m_screen->isEnabled());  // no commands without its module
         QCOMPARE(Stored("SELECT protitle FROM projectsm WHERE pGUID = '" + kFirstDay + "'"),
                  std::string("改名工程"));
+        App()->ShutDown();  // the window goes with the main window, the module with it
+        QVERIFY(!m_screen);
+        QVERIFY(!DMProjects);
+    }
+
+    // The screen answers the main window's close question, then a later question keeps the
+    // main window open: the screen stays whole and working.
+    void aMainWindowThatStaysOpenKeepsTheScreenWhole_data() {
+        QTest::addColumn<int>("answer");  // to the question about the pending units
+        QTest::newRow("units, Cancel") << static_cast<int>(MsgResult::Cancel);
+        QTest::newRow("units, failing save") << static_cast<int>(MsgResult::Yes);
+    }
+
+    void aMainWindowThatStaysOpenKeepsTheScreenWhole() {
+        QFETCH(int, answer);
+        ClickProject("首日工程");
+        DMUnit->NewRecord();
+        DMUnit->dtMaster.FieldByName("unitname").SetAsString("千瓦时");
+        // Another program holds the database: the units' save fails.
+        auto other = SqliteConnection::Open(m_installation->DatabasePath());
+        if (static_cast<MsgResult>(answer) == MsgResult::Yes) other->Execute("BEGIN IMMEDIATE");
+        m_boxes->Answer(static_cast<MsgResult>(answer));
+        QVERIFY(!FrmMain->close());
+        other.reset();
+        QVERIFY(m_boxes->Shown().size() >= 1u);
+        QVERIFY(m_screen);
+        QVERIFY(DMProjects);
+        QVERIFY(m_screen->isEnabled());
+        const QStringList titles = Titles();
+        QVERIFY(!titles.isEmpty());
+        QCOMPARE(Open(), m_screen.data());  // "工程项目管理" again: the same, working window
+        ClickProject("今日工程");
+        QCOMPARE(m_screen->dteProTitle->text(), QString("今日工程"));
+        QCOMPARE(Titles(), titles);
+        DMUnit->dtMaster.Cancel();
     }
 
     // --- questions before a reload -------------------------------------------------------
