@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Starts Solvane on a virtual display and writes a picture of its main window.
-#   scripts/screenshot.sh [OUTPUT.png]     (default docs/screenshot.png)
-# SOLVANE_EXE names the program (default build/bin/solvane).
+# Starts Solvane on a virtual display and writes a picture of its main window; then writes the
+# sizing report of 北京市 with solvane-size and a picture of its first page.
+#   scripts/screenshot.sh [OUTPUT.png [REPORT.png]]
+#   (defaults docs/screenshot.png and report.png beside it)
+# SOLVANE_EXE names the program (default build/bin/solvane), SOLVANE_SIZE_EXE the command-line
+# tool (default build/bin/solvane-size).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +16,11 @@ if [[ "${1:-}" != "--inside" ]]; then
   XDG_RUNTIME_DIR=$runtime xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
     bash "$0" --inside "$out"
   echo "screenshot: $out"
+
+  report_png=${2:-$(dirname "$out")/report.png}
+  "${SOLVANE_SIZE_EXE:-build/bin/solvane-size}" --city 北京市 --report "$runtime/report.pdf" >/dev/null
+  pdftoppm -png -r 70 -f 1 -l 1 -singlefile "$runtime/report.pdf" "${report_png%.png}"
+  echo "screenshot: $report_png"
   exit 0
 fi
 

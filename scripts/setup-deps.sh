@@ -37,6 +37,9 @@ PACKAGES=(
   sqlite3
   # a comma-decimal locale (de_DE.UTF-8, generated below) for the panel's locale test
   locales
+  # the sizing report's tests read the PDF back (pdftotext, pdffonts, pdfinfo) and the
+  # screenshot script draws its first page (pdftoppm)
+  poppler-utils
 )
 
 fuzz_only=false

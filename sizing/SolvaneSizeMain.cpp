@@ -12,6 +12,7 @@
 #include "app/MessageBox.h"
 #include "app/RuntimeLayout.h"
 #include "app/TextConversion.h"
+#include "report/OffscreenReport.h"
 #include "sizing/CitySites.h"
 #include "sizing/Extended.h"
 #include "sizing/SizingCalculation.h"
@@ -57,6 +58,7 @@ const char* const kHelp =
     "                     coefficient, tilt, design month, its sunshine, panel W of method one\n"
     "                     and of method two, battery AH, method one's recharge days (empty\n"
     "                     where the battery cannot refill), for the other entries given\n"
+    "  --report FILE      also write the sizing report, a PDF, to FILE (replaced if it exists)\n"
     "  --help             this text\n"
     "\n"
     "Numbers use '.' as decimal separator; --option=value works as well.\n"
@@ -86,6 +88,7 @@ struct Options {
     std::optional<std::string> sun;
     std::optional<std::string> city;
     std::optional<std::string> database;
+    std::optional<std::string> report;
     std::string method = "1";
     std::string efficiency = "80";
     std::string tilt = "best";
@@ -128,6 +131,7 @@ Options ParseOptions(int argc, char** argv) {
         {"--method", &options.method, nullptr},
         {"--efficiency", &options.efficiency, nullptr},
         {"--tilt", &options.tilt, nullptr},
+        {"--report", nullptr, &options.report},
     };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -160,6 +164,8 @@ Options ParseOptions(int argc, char** argv) {
     if (options.sun && options.city) throw UsageError("give either --sun or --city, not both");
     if (options.allCities && (options.sun || options.city))
         throw UsageError("--all-cities takes every city; give neither --sun nor --city");
+    if (options.allCities && options.report)
+        throw UsageError("--report writes the report of one calculation, not of --all-cities");
     if (options.method != "1" && options.method != "2")
         throw UsageError("option '--method' needs 1 or 2");
     BoundedOption("--efficiency", options.efficiency, 10, 100);
@@ -255,6 +261,28 @@ CitySite FindCity(const std::string& databasePath, const std::string& city, bool
     return site;
 }
 
+// The site around a city as the report names it: the same node as FindCity, its province (the
+// parent node) and its coordinates.
+ReportSite ReportSiteOfCity(const std::string& databasePath, const std::string& city) {
+    const auto connection = SqliteConnection::Open(databasePath);
+    SqliteStatement query(*connection,
+                          "SELECT p.city, l.longitude, l.latitude FROM suntime s "
+                          "LEFT JOIN suntime p ON p.location_id = s.parent_id "
+                          "LEFT JOIN locations l ON l.location_id = s.location_id "
+                          "WHERE s.city = ?1 ORDER BY coalesce(s.avgtime, '') = '', s.location_id");
+    query.BindText(1, city);
+    ReportSite site;
+    site.city = city;
+    if (!query.Step()) return site;
+    const auto text = [&query](int column) {
+        return query.ColumnIsNull(column) ? std::string() : std::string(query.ColumnText(column));
+    };
+    site.province = text(0);
+    site.longitude = text(1);
+    site.latitude = text(2);
+    return site;
+}
+
 // Shows the program's messages on the standard error stream.
 class ConsoleMessages : public MessageBoxService {
 public:
@@ -292,7 +320,8 @@ SizingEntries BuildEntries(const Options& options) {
         entries.sunRateText = CheckedSunOption(*options.sun);
     } else if (options.city) {
         try {
-            const bool withMonths = options.check || entries.method == SizingMethod::Two;
+            const bool withMonths =
+                options.check || options.report || entries.method == SizingMethod::Two;
             const CitySite site = FindCity(DatabasePath(options), *options.city, withMonths);
             entries = EntriesFor(entries, site);
         } catch (const DatabaseError& error) {
@@ -343,6 +372,12 @@ int Run(int argc, char** argv) {
     if (!result) return kRefused;
     if (options.check || entries.method == SizingMethod::Two)
         std::cout << result->designLine << '\n' << result->rechargeLine << '\n';
+    if (options.report) {
+        ReportSite site;
+        site.customCoefficient = !options.city;
+        if (options.city) site = ReportSiteOfCity(DatabasePath(options), *options.city);
+        WriteSizingReportOffscreen(*result, site, *options.report);
+    }
     return kSuccess;
 }
 

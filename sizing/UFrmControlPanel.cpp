@@ -22,6 +22,7 @@
 #include "app/UDMMain.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TemplateExport.h"
+#include "report/SavedReport.h"
 #include "shell/DataSource.h"
 #include "shell/DataTreeModel.h"
 #include "shell/ErrorMessage.h"
@@ -213,8 +214,10 @@ void TFrmControlPanel::BuildToolBar() {
     connect(Atnexport, &QAction::triggered, this, Guarded([this] { AtnexportExecute(); }));
     btnMonthChart = NewBarItem("btnMonthChart", "月度图表", -1, true);
     connect(btnMonthChart, &QAction::triggered, this, Guarded([this] { btnMonthChartClick(); }));
+    reportItem = NewBarItem("reportItem", "计算书", 11, true);
+    connect(reportItem, &QAction::triggered, this, Guarded([this] { reportItemClick(); }));
     SetBarOrder({newreport, dxBarButton1, SaveReport, Cancle, deletereport, exportItem,
-                 btnMonthChart, menuExit});
+                 btnMonthChart, reportItem, menuExit});
 }
 
 void TFrmControlPanel::BuildLoadGroup() {
@@ -537,4 +540,31 @@ void TFrmControlPanel::CalculateFromProject(const ProjectPanelEntries& entries) 
         edSunRate2->setText(QString::fromStdString(*entries.sunRate));
     }
     dxBarButton1Click();
+}
+
+ReportSite TFrmControlPanel::ReadSite() const {
+    ReportSite site;
+    site.customCoefficient = !crRate1->isChecked();
+    if (site.customCoefficient) return site;
+    site.city = cbCity->text().toStdString();
+    site.longitude = edLongitude->text().toStdString();
+    site.latitude = edLatitude->text().toStdString();
+    // The province is the picked city's parent node, read without moving the tree's current row.
+    if (!DMSuntime || !m_pickedCity || m_pickedCity->city != cbCity->text()) return site;
+    const DataTable& suntime = DMSuntime->dtMaster;
+    const int key = suntime.FieldIndex("location_id"), parent = suntime.FieldIndex("parent_id");
+    const auto rowOf = [&](std::int64_t id) {
+        for (int row = 0; row < suntime.RecordCount(); ++row)
+            if (suntime.ValueAt(row, key).AsInteger() == id) return row;
+        return -1;
+    };
+    if (const int city = rowOf(m_pickedCity->locationId); city >= 0)
+        if (const int province = rowOf(suntime.ValueAt(city, parent).AsInteger()); province >= 0)
+            site.province = suntime.ValueAt(province, suntime.FieldIndex("city")).AsString();
+    return site;
+}
+
+void TFrmControlPanel::reportItemClick() {
+    if (!Calculate()) return;
+    SaveAndShowSizingReport(*LastResult(), ReadSite());
 }

@@ -6,6 +6,7 @@
 #include "shell/UFrmNoCloseBase.h"
 #include "sizing/SizingCalculation.h"
 
+struct ReportSite;
 class DataSource;
 class GlobalHotKey;
 class PopupEdit;
@@ -55,6 +56,9 @@ public:
     void AtnexportExecute();
     // Opens the monthly chart, which then follows every calculation of the panel.
     void btnMonthChartClick();
+    // "计算书": calculates as F2 and, on success, saves the sizing report as a new PDF under
+    // the user's documents folder and shows it.
+    void reportItemClick();
 
     QGroupBox* GroupBox1;
     SpinEdit* edWP;
@@ -94,6 +98,7 @@ public:
     QLabel* lbDesignMonth;
     QLabel* lbRecharge;
     QAction* btnMonthChart;
+    QAction* reportItem;  // the bar button "计算书"
 
     QTreeView* cityTreeList;
     DataSource* dsCity;
@@ -120,6 +125,8 @@ private:
     void ShowCheck(const std::optional<SizingResult>& result);
     // The coefficient editor of the checked option; none when neither is checked.
     SpinEdit* CheckedSunRateEditor() const;
+    // The site the report names: the picked city, or the custom coefficient.
+    ReportSite ReadSite() const;
     // The end of typing in the rainy-days box: a text that is still no integer is reported.
     void RainDaysEditingFinished();
 

@@ -1,0 +1,362 @@
+#include "report/SizingReport.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QDate>
+#include <QFont>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/AppError.h"
+#include "app/UCommon.h"
+#include "platform/ZipPackage.h"
+#include "report/MonthlyBars.h"
+#include "sizing/NumberText.h"
+
+namespace {
+
+// The CJK font every machine with the program has (the set-up installs it); Qt embeds the
+// subset of it the report uses.
+const char* const kReportFont = "WenQuanYi Micro Hei";
+constexpr int kResolution = 600;  // dots per inch of the page's coordinates
+constexpr qreal kMarginMm = 18;
+constexpr qreal kBlockGapMm = 3;
+constexpr qreal kChartHeightMm = 78;
+const char* const kTitle = "独立光伏系统设计计算书";
+
+QString Html(const std::string& text) { return QString::fromStdString(text).toHtmlEscaped(); }
+
+QString NumberText(double value) { return QString::number(value, 'g', 10); }
+
+// A value with fixed decimals, as the results are written.
+QString Fixed(long double value, int decimals) {
+    return QString::fromStdString(FormatFixed(value, decimals, '.'));
+}
+
+QString MethodName(SizingMethod method) {
+    return method == SizingMethod::Two ? "计算方法二" : "计算方法一";
+}
+
+QString Heading(const QString& text) {
+    return "<p style=\"font-size:12pt; font-weight:bold; margin-top:10px; margin-bottom:4px;\">" +
+           text + "</p>";
+}
+
+QString Paragraph(const QString& text, const QString& style = QString()) {
+    return "<p style=\"margin-top:3px; margin-bottom:3px; " + style + "\">" + text + "</p>";
+}
+
+const char* const kTableStartText =
+    "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
+    "style=\"border-collapse:collapse; border-style:solid; border-color:#999999;\">";
+const char* const kLabelColour = "#eef2f8";
+const char* const kDesignColour = "#ffe9a8";
+
+// A table of labels over their values, one column each.
+QString ColumnTable(const std::vector<std::pair<QString, QString>>& columns) {
+    QString labels, values;
+    for (const auto& [label, value] : columns) {
+        labels += QString("<td align=\"center\" bgcolor=\"%1\">%2</td>").arg(kLabelColour, label);
+        values += QString("<td align=\"center\">%1</td>").arg(value);
+    }
+    return QString(kTableStartText) + "<tr>" + labels + "</tr><tr>" + values + "</tr></table>";
+}
+
+// A table of label/value pairs, two pairs to a row.
+QString PairTable(const std::vector<std::pair<QString, QString>>& pairs) {
+    QString html = kTableStartText;
+    for (std::size_t i = 0; i < pairs.size(); i += 2) {
+        html += "<tr>";
+        for (std::size_t j = i; j < i + 2; ++j) {
+            const bool filled = j < pairs.size();
+            html += QString("<td width=\"21%\" bgcolor=\"%1\">").arg(kLabelColour) +
+                    (filled ? pairs[j].first : QString()) + "</td><td width=\"29%\">" +
+                    (filled ? pairs[j].second : QString()) + "</td>";
+        }
+        html += "</tr>";
+    }
+    return html + "</table>";
+}
+
+QString TitleHtml() {
+    const QDate today = QDate::currentDate();
+    return QString(
+               "<p align=\"center\" style=\"font-size:18pt; font-weight:bold; "
+               "margin-bottom:6px;\">%1</p>")
+               .arg(kTitle) +
+           "<p align=\"center\" style=\"color:#444444;\">日期：" +
+           QString("%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()) +
+           "　　软件版本：Solvane " + Html(GetFileVersionText()) + "</p>";
+}
+
+QString SiteHtml(const ReportSite& site) {
+    const QString html = Heading("一、项目地点");
+    if (site.customCoefficient)
+        return html + Paragraph("自定系数：日照系数由使用者输入，未指定城市。");
+    return html + PairTable({{"省份", Html(site.province)},
+                             {"城市", Html(site.city)},
+                             {"经度", Html(site.longitude) + "°"},
+                             {"纬度", Html(site.latitude) + "°"}});
+}
+
+// The tilt entry with the tilt it gave.
+QString TiltText(const SizingResult& result) {
+    if (!result.design.monthly) return "不适用（按全年日照计算）";
+    const QString degrees = QString("%1°").arg(result.design.tilt);
+    return result.design.bestTilt ? "最佳（" + degrees + "）" : degrees;
+}
+
+QString EntriesHtml(const SizingResult& result, const ReportSite& site) {
+    const SizingEntries& e = result.entries;
+    const QString coefficient = Html(e.sunRateText) + " kWh/m²/日（" +
+                                (site.customCoefficient ? "自定系数" : "标准系数") + "）";
+    return Heading("二、设计参数") + PairTable({
+                                         {"总负载功率", NumberText(e.loadPower) + " W"},
+                                         {"平均每日工作时间", NumberText(e.workTime) + " 小时"},
+                                         {"日照系数", coefficient},
+                                         {"平均辐射量", Html(e.radiance) + " KW/m2"},
+                                         {"工作电压", Html(e.workVoltage) + " V"},
+                                         {"放电深度", Html(e.vDeep) + " %"},
+                                         {"持续连阴天数", Html(e.rainDays) + " 天"},
+                                         {"蓄电池需充电天数", Html(e.chDays) + " 天"},
+                                         {"安装倾角", TiltText(result)},
+                                         {"系统效率", QString::number(result.efficiency) + " %"},
+                                     });
+}
+
+QString MethodHtml(const SizingResult& result) {
+    const bool two = result.method == SizingMethod::Two;
+    QString html = Heading("三、计算方法") + Paragraph("<b>" + MethodName(result.method) + "</b>");
+    for (const char* formula : two ? FormulaTexts2 : FormulaTexts)
+        html += Paragraph(QString::fromUtf8(formula).toHtmlEscaped(),
+                          "margin-left:16px; font-size:9pt;");
+    if (two)
+        html += Paragraph(
+            "设计月日照取阵列面各月日照中最小的一个；阵列面日照由水平面月均值按各向同性天空模型换算"
+            "（朝南安装，地面反射率 0.2）。");
+    html += Paragraph(
+        "充满检查：充满天数 = 每日总耗电瓦时 * 持续连阴天数 / (需求电池板功率 * 设计月日照 * "
+        "平均辐射量 * 系统效率 / 100 - 每日总耗电瓦时)，即设计月份里补足连阴天亏电所需的天数。");
+    return html;
+}
+
+QString ResultsHtml(const SizingResult& result) {
+    const auto value = [](const std::string& text, const char* unit) {
+        return "<b>" + Html(text) + " " + unit + "</b>";
+    };
+    return Heading("四、计算结果") +
+           ColumnTable({
+               {"每日负载耗电量", value(result.totalAHText, "AH")},
+               {"需求电池板功率", value(result.panelWPText, "W")},
+               {"需求蓄电池容量", value(result.unitAHText, "AH")},
+               {"每日总耗电瓦时", value(Fixed(result.dailyLoad, 1).toStdString(), "Wh")},
+           }) +
+           Paragraph(Html(result.designLine), "margin-top:6px;") +
+           Paragraph(Html(result.rechargeLine));
+}
+
+QString MonthlyHtml(const SizingResult& result) {
+    const DesignSunshine& design = result.design;
+    const int marked = design.monthly ? design.month - 1 : -1;
+    const auto row = [marked](const QString& label, const auto& cell) {
+        QString html = QString("<tr><td bgcolor=\"%1\">").arg(kLabelColour) + label + "</td>";
+        for (int month = 0; month < 12; ++month)
+            html += QString("<td align=\"center\"%1>")
+                        .arg(month == marked ? QString(" bgcolor=\"%1\"").arg(kDesignColour)
+                                             : QString()) +
+                    cell(month) + "</td>";
+        return html + "</tr>";
+    };
+    QString table = QString(kTableStartText).replace("cellpadding=\"4\"", "cellpadding=\"3\"");
+    table += row("月份", [marked](int month) {
+        const QString name = QString("%1月").arg(month + 1);
+        return month == marked ? "<b>" + name + "</b>" : name;
+    });
+    const auto values = [](const std::array<double, 12>& months, int decimals) {
+        return [months, decimals](int month) {
+            return Fixed(months[static_cast<std::size_t>(month)], decimals);
+        };
+    };
+    QString note;
+    if (design.monthly) {
+        if (result.entries.cityMonths)
+            table += row("水平面日照", values(*result.entries.cityMonths, 2));
+        table +=
+            row(QString("阵列面日照<br>（倾角 %1°）").arg(design.tilt), values(design.months, 2));
+        note = QString("日照单位 kWh/m²/日；底色标出设计月份 %1月。").arg(design.month);
+    } else {
+        table += row("日照（全年）", values(design.months, 2));
+        note =
+            "没有可用的月度日照数据（自定系数，或城市无月度值），各月均按全年日照系数计；"
+            "日照单位 kWh/m²/日。";
+    }
+    std::array<double, 12> yields{};
+    for (int month = 0; month < 12; ++month)
+        yields[static_cast<std::size_t>(month)] = result.DailyYield(month);
+    table += row("日发电量 Wh", values(yields, 0));
+    table += "</table>";
+    return Heading("五、月度日照与发电量") + "<div style=\"font-size:9pt;\">" + table + "</div>" +
+           Paragraph(
+               note + QString("日发电量 = 需求电池板功率 * 阵列面日照 * 平均辐射量 * 系统效率 "
+                              "/ 100，与每日负载 %1 Wh 对比。")
+                          .arg(Fixed(result.dailyLoad, 0)),
+               "font-size:9pt; color:#333333;");
+}
+
+QString SourceHtml(const ReportSite& site) {
+    QString text =
+        "日照数据取自中国太阳辐射日数据集（CDSRD，西安建筑科技大学建筑数据组），"
+        "是城市所在地区气象站 1970—2017 年逐日水平面总辐射的多年平均值，单位 kWh/m²/日，"
+        "数值上等于水平面上的峰值日照小时数。它们是按日照时数等常规观测以经验模型估算的"
+        "站点长期序列，并非安装地点的实测值；数据本身是水平面数值，阵列面数值由其换算，"
+        "遮挡、朝向偏差、逐年天气波动和设备老化均未计入。";
+    if (site.customCoefficient) text = "本次计算使用手工输入的日照系数。程序自带的" + text;
+    return Heading("六、数据来源") + Paragraph(text, "color:#333333;");
+}
+
+MonthlyBars ChartOf(const SizingResult& result, const ReportSite& site) {
+    MonthlyBars bars;
+    const QString place =
+        site.customCoefficient ? QString("自定系数") : QString::fromStdString(site.city);
+    const QString basis = result.design.monthly ? QString("倾角 %1°").arg(result.design.tilt)
+                                                : "无月度日照数据，各月按全年日照 " +
+                                                      Fixed(result.design.sunshine, 2) + " 计";
+    bars.title =
+        place + "：每日发电量与每日负载（" + basis + "，" + MethodName(result.method) + "）";
+    for (int month = 0; month < 12; ++month)
+        bars.yields[static_cast<std::size_t>(month)] = result.DailyYield(month);
+    bars.load = result.dailyLoad;
+    bars.designMonth = result.design.monthly ? result.design.month - 1 : -1;
+    return bars;
+}
+
+// One piece of the report that is kept whole on a page.
+struct Block {
+    qreal height = 0;
+    std::function<void(QPainter&, const QRectF&)> draw;
+    bool startsPage = false;  // begins a new page even where it would fit
+};
+
+class ReportLayout {
+public:
+    explicit ReportLayout(QPdfWriter& writer) : m_writer(writer) {
+        m_font = QFont(kReportFont);
+        m_font.setPointSizeF(10);
+    }
+
+    qreal Width() const { return m_writer.width(); }
+    qreal Mm(qreal mm) const { return mm * m_writer.resolution() / 25.4; }
+
+    Block TextBlock(const QString& html, bool startsPage = false) {
+        auto document = std::make_shared<QTextDocument>();
+        document->documentLayout()->setPaintDevice(&m_writer);
+        document->setDefaultFont(m_font);
+        document->setDocumentMargin(0);
+        document->setTextWidth(Width());
+        document->setHtml(html);
+        return {document->size().height(),
+                [document](QPainter& painter, const QRectF& rect) {
+                    painter.save();
+                    painter.translate(rect.topLeft());
+                    document->drawContents(&painter);
+                    painter.restore();
+                },
+                startsPage};
+    }
+
+    Block ChartBlock(const MonthlyBars& bars) {
+        return {Mm(kChartHeightMm), [bars, font = m_font](QPainter& painter, const QRectF& rect) {
+                    painter.save();
+                    painter.setFont(font);
+                    DrawMonthlyBars(painter, rect, bars);
+                    painter.restore();
+                }};
+    }
+
+    // Places the blocks top to bottom, starting a new page where a block asks for one or would
+    // not fit, and numbers the pages at their foot.
+    void Paint(std::vector<Block> blocks) {
+        const qreal pageHeight = m_writer.height();
+        std::vector<std::pair<int, qreal>> places;  // page and top of each block
+        int page = 0;
+        qreal y = 0;
+        for (const Block& block : blocks) {
+            if (y > 0 && (block.startsPage || y + block.height > pageHeight)) {
+                ++page;
+                y = 0;
+            }
+            places.emplace_back(page, y);
+            y += block.height + Mm(kBlockGapMm);
+        }
+        const int pages = page + 1;
+
+        QPainter painter;
+        if (!painter.begin(&m_writer)) throw AppError("无法生成计算书的 PDF 文档");
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const auto [blockPage, top] = places[i];
+            if (i > 0 && blockPage != places[i - 1].first) m_writer.newPage();
+            if (i == 0 || blockPage != places[i - 1].first) PaintFooter(painter, blockPage, pages);
+            blocks[i].draw(painter, QRectF(0, top, Width(), blocks[i].height));
+        }
+        painter.end();
+    }
+
+private:
+    // "第 1 页，共 2 页" under the page's text, in the bottom margin.
+    void PaintFooter(QPainter& painter, int page, int pages) {
+        QFont font = m_font;
+        font.setPointSizeF(8);
+        painter.save();
+        painter.setFont(font);
+        painter.setPen(QColor(110, 110, 110));
+        const QRectF foot(0, m_writer.height() + Mm(4), Width(), Mm(6));
+        painter.drawText(foot, Qt::AlignLeft | Qt::AlignTop, kTitle);
+        painter.drawText(foot, Qt::AlignRight | Qt::AlignTop,
+                         QString("第 %1 页，共 %2 页").arg(page + 1).arg(pages));
+        painter.restore();
+    }
+
+    QPdfWriter& m_writer;
+    QFont m_font;
+};
+
+}  // namespace
+
+void SetUpReportPage(QPdfWriter& writer) {
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                          QPageLayout::Millimeter);
+    writer.setResolution(kResolution);
+    writer.setTitle(kTitle);
+    writer.setCreator("Solvane");
+}
+
+QByteArray RenderSizingReport(const SizingResult& result, const ReportSite& site) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        SetUpReportPage(writer);
+        ReportLayout layout(writer);
+        layout.Paint({
+            layout.TextBlock(TitleHtml() + SiteHtml(site) + EntriesHtml(result, site)),
+            layout.TextBlock(MethodHtml(result) + ResultsHtml(result)),
+            layout.TextBlock(MonthlyHtml(result), true),
+            layout.ChartBlock(ChartOf(result, site)),
+            layout.TextBlock(SourceHtml(site)),
+        });
+    }
+    return bytes;
+}
+
+void WriteSizingReport(const SizingResult& result, const ReportSite& site,
+                       const std::string& path) {
+    const QByteArray bytes = RenderSizingReport(result, site);
+    ReplaceFileAtomically(path,
+                          std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}

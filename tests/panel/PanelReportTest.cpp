@@ -1,0 +1,150 @@
+// The panel's "计算书": it calculates, saves the report as a new PDF in the user's documents
+// folder and shows it through the desktop, or says where it is.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QRadioButton>
+#include <QTreeView>
+#include <algorithm>
+#include <memory>
+
+#include "app/UDMMain.h"
+#include "shell/DataTreeModel.h"
+#include "shell/ShellTestSupport.h"
+#include "sizing/PopupEdit.h"
+#include "sizing/SpinEdit.h"
+#include "sizing/UFrmControlPanel.h"
+#include "support/PdfReadBack.h"
+#include "support/RecordingDesktop.h"
+#include "support/SavedWorkbook.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestInstallation.h"
+
+class PanelReportTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestInstallation> m_installation;
+    std::unique_ptr<TDMMain> m_module;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    std::unique_ptr<QMdiArea> m_area;
+    std::unique_ptr<TestDocumentsFolder> m_documents;
+    TFrmControlPanel* m_panel = nullptr;
+
+    std::vector<std::string> Reports() const {
+        return FilesEndingWith(m_documents->Path(), ".pdf");
+    }
+
+    // Opens the city drop-down and clicks the city's row, as the user picks a city.
+    void PickCity(const QString& province, const QString& city) const {
+        QTest::mouseClick(m_panel->cbCity, Qt::LeftButton);
+        QTreeView* tree = m_panel->cityTreeList;
+        const QAbstractItemModel* model = tree->model();
+        QModelIndex index;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex top = model->index(row, 0);
+            if (top.data().toString() != province) continue;
+            for (int child = 0; child < model->rowCount(top); ++child)
+                if (model->index(child, 0, top).data().toString() == city)
+                    index = model->index(child, 0, top);
+        }
+        QVERIFY(index.isValid());
+        tree->expand(index.parent());
+        tree->scrollTo(index);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+    }
+
+private slots:
+    void init() {
+        m_installation = std::make_unique<TestInstallation>();
+        m_module = std::make_unique<TDMMain>(m_installation->Folder());
+        DMMain = m_module.get();
+        m_module->OpenConnection();
+        m_module->OpenReferenceModules();
+        m_boxes = std::make_unique<ScriptedMessageBoxes>();
+        m_documents = std::make_unique<TestDocumentsFolder>();
+        m_area = std::make_unique<QMdiArea>();
+        m_area->resize(1000, 700);
+        m_area->show();
+        QApplication::setActiveWindow(m_area.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_area.get()));
+        m_panel = CreateForm<TFrmControlPanel>(m_area.get());
+    }
+
+    void cleanup() {
+        m_area.reset();
+        RunDeferredDeletes();
+        m_documents.reset();
+        m_boxes.reset();
+        DMMain = nullptr;
+        m_module.reset();
+        m_installation.reset();
+    }
+
+    void reportIsSavedAnewAndShown_data() {
+        QTest::addColumn<bool>("city");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("picked city") << true
+                                     << QStringList{"北京市",
+                                                    "116.4053",
+                                                    "39.9050",
+                                                    "3.86",
+                                                    "118.4 W",
+                                                    "71.4 AH",
+                                                    "设计月份：7月（3.83 kWh/m²，倾角 51°）",
+                                                    "充满天数：7.8 天（7月）"};
+        QTest::newRow("custom coefficient")
+            << false << QStringList{"自定系数", "91.4 W", "71.4 AH", "设计月份：全年（5.00）"};
+    }
+
+    void reportIsSavedAnewAndShown() {
+        QFETCH(bool, city);
+        QFETCH(QStringList, expected);
+        RecordingDesktop desktop;
+        if (city) {
+            PickCity("北京市", "北京市");
+        } else {
+            m_panel->crRate2->setChecked(true);
+        }
+        m_panel->reportItem->trigger();
+        m_panel->reportItem->trigger();
+
+        QVERIFY(m_boxes->Shown().empty());
+        const std::vector<std::string> reports = Reports();
+        QCOMPARE(reports.size(), size_t(2));  // the second never overwrites the first
+        QCOMPARE(desktop.Opened().size(), size_t(2));
+        for (const QUrl& opened : desktop.Opened())
+            QVERIFY(std::count(reports.begin(), reports.end(), opened.toLocalFile().toStdString()));
+        QVERIFY(desktop.Opened()[0] != desktop.Opened()[1]);
+        // The panel shows the results the report carries.
+        QVERIFY(expected.contains(m_panel->edPanelWP->text() + " W"));
+        const PdfReadBack pdf(reports[0]);
+        for (const QString& text : expected)
+            QVERIFY2(pdf.Has(text.toStdString()), qPrintable(text));
+        QVERIFY(pdf.pages == 1 || pdf.pages == 2);
+    }
+
+    void aReportTheDesktopCannotShowIsNamed() {
+        RecordingDesktop desktop;
+        desktop.SetAnswer(false);
+        m_panel->crRate2->setChecked(true);
+        m_panel->reportItem->trigger();
+        const std::vector<std::string> reports = Reports();
+        QCOMPARE(reports.size(), size_t(1));
+        QCOMPARE(m_boxes->Shown().size(), size_t(1));
+        QCOMPARE(m_boxes->Shown()[0].text, "无法自动打开计算书，它已保存为：\n" + reports[0]);
+    }
+
+    void aRefusedCalculationWritesNoReport() {
+        RecordingDesktop desktop;
+        m_panel->reportItem->trigger();  // the standard option without a city: no coefficient
+        QCOMPARE(m_boxes->Shown().size(), size_t(1));
+        QCOMPARE(m_boxes->Shown()[0].text, std::string("日照系数不能为0。"));
+        QVERIFY(Reports().empty());
+        QVERIFY(desktop.Opened().empty());
+    }
+};
+
+SOLVANE_QTEST_MAIN(PanelReportTest)
+#include "PanelReportTest.moc"
