@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/SunshineAnswer.h"
+#include "update/SunshineAnswer.h"
 
 class DataTable;
 class TDMMain;

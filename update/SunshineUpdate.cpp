@@ -1,11 +1,11 @@
-#include "screens/SunshineUpdate.h"
+#include "update/SunshineUpdate.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "app/UDMMain.h"
-#include "screens/HttpGet.h"
-#include "screens/UpdateMark.h"
+#include "update/HttpGet.h"
+#include "update/UpdateMark.h"
 #include "store/DataTable.h"
 
 namespace {
@@ -72,7 +72,8 @@ std::int64_t MergeSunshineChanges(DataTable& sunshine, const std::vector<Sunshin
 
 std::optional<std::int64_t> RunSunshineUpdate(TDMMain& main, DataTable& sunshine) {
     const std::int64_t mark = ReadUpdateMark(main);
-    HttpAnswer answer = HttpGet(SunshineUpdateAddress(main.WebHost, mark));
+    HttpAnswer answer =
+        HttpGet(SunshineUpdateAddress(main.WebHost, mark), kMaxSunshineAnswerBytes);
     if (answer.status != 200) return std::nullopt;
     const std::vector<SunshineChange> changes = ParseSunshineAnswer(answer.body);
     answer = {};  // a large body need not live through the merge
