@@ -74,6 +74,7 @@ void TDMMain::OpenReferenceModules() {
         DMSuntime->dtMaster.Open();
         DMSuntime->dtLocations.Open();
         DMSuntime->dtLocations.SetIndexFieldNames("location_id");
+        DMSuntime->OpenMonths();
     }
     if (!DMUnit) {
         m_unit = std::make_unique<TDMUnit>(connectionManager);

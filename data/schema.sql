@@ -61,6 +61,14 @@ CREATE TABLE locations (
     yearbestangle    REAL
 );
 
+-- Monthly mean daily sunshine of a city on the horizontal, January to December, in
+-- kWh/m2/day (equal to peak sun hours); location_id as in suntime and locations.
+CREATE TABLE sunmonths (
+    location_id INTEGER PRIMARY KEY,
+    m01 REAL, m02 REAL, m03 REAL, m04 REAL, m05 REAL, m06 REAL,
+    m07 REAL, m08 REAL, m09 REAL, m10 REAL, m11 REAL, m12 REAL
+);
+
 -- Measurement units; the database assigns pGUID when a row is inserted with a NULL key.
 CREATE TABLE units (
     pGUID    INTEGER PRIMARY KEY,

@@ -7,6 +7,7 @@
 #include "app/TextConversion.h"
 #include "sizing/Extended.h"
 #include "sizing/NumberText.h"
+#include "sizing/TiltedSunshine.h"
 
 namespace {
 
@@ -24,27 +25,140 @@ void RefuseZeroSunRate() {
 
 }  // namespace
 
-bool CalculateSizing(const SizingEntries& in, SizingSink& sink, char decimalSeparator) {
+bool CalculateSizing(const SizingEntries& entries, SizingSink& sink, char decimalSeparator) {
+    return RunSizing(entries, sink, decimalSeparator).has_value();
+}
+
+namespace {
+
+// The tilt entry: the best tilt (none) or a whole degree from 0 to 90.
+std::optional<int> ParseTilt(const std::string& text) {
+    if (text == kBestTiltText) return std::nullopt;
+    std::int32_t degrees = -1;
+    try {
+        degrees = StrToInt(text);
+    } catch (const ConversionError&) {
+    }
+    if (degrees < 0 || degrees > TiltedSunshine::kMaxTilt)
+        throw ConversionError("安装倾角“" + text + "”无效：应为“最佳”或0到90之间的整数。");
+    return degrees;
+}
+
+std::string MonthName(const DesignSunshine& design) {
+    return design.month == 0 ? "全年" : std::to_string(design.month) + "月";
+}
+
+std::string DesignLine(const DesignSunshine& design, char separator) {
+    const std::string sunshine = FormatFixed(design.sunshine, 2, separator);
+    if (!design.monthly) return "设计月份：全年（" + sunshine + "）";
+    return "设计月份：" + MonthName(design) + "（" + sunshine + " kWh/m²，倾角 " +
+           std::to_string(design.tilt) + "°）";
+}
+
+// The battery's recharge in the design month with the unrounded panel power:
+// days = E x R / (P x H x G x eta / 100 - E); none where the yield does not exceed the load.
+std::optional<Extended> RechargeDays(const SizingResult& r) {
+    Extended yield = Multiply(r.panelWP, r.design.sunshine);
+    yield = Multiply(yield, r.radiance);
+    yield = Divide(Multiply(yield, r.efficiency), 100.0L);
+    const Extended surplus = yield - r.dailyLoad;
+    if (!(surplus > 0)) return std::nullopt;
+    return Divide(Multiply(r.dailyLoad, r.rainDays), surplus);
+}
+
+std::string RechargeLine(const SizingResult& r, char separator) {
+    if (!r.rechargeDays)
+        return "充满天数：无法充满（" +
+               (r.design.monthly ? MonthName(r.design) : std::string("日均")) +
+               "发电量低于每日负载）";
+    return "充满天数：" + FormatFixed(*r.rechargeDays, kResultDecimals, separator) + " 天（" +
+           MonthName(r.design) + "）";
+}
+
+void FinishCheck(SizingResult& r, const SizingEntries& in, double sunRate, char separator) {
+    if (r.method == SizingMethod::One) r.design = FindDesignSunshine(in, sunRate);
+    r.rechargeDays = RechargeDays(r);
+    r.designLine = DesignLine(r.design, separator);
+    r.rechargeLine = RechargeLine(r, separator);
+}
+
+}  // namespace
+
+DesignSunshine FindDesignSunshine(const SizingEntries& in, double sunRate) {
+    DesignSunshine design;
+    if (!in.standardCoefficient || !in.cityMonths || !in.latitude) {
+        design.sunshine = sunRate;
+        design.months.fill(sunRate);
+        return design;
+    }
+    const TiltedSunshine site(*in.cityMonths, *in.latitude);
+    const std::optional<int> tilt = ParseTilt(in.tilt);
+    design.monthly = true;
+    design.bestTilt = !tilt;
+    design.tilt = tilt ? *tilt : site.BestTilt();
+    design.months = site.At(design.tilt);
+    const int smallest = SmallestMonth(design.months);
+    design.month = smallest + 1;
+    design.sunshine = design.months[static_cast<size_t>(smallest)];
+    return design;
+}
+
+double SizingResult::DailyYield(int month) const {
+    const Extended yield =
+        panelWP * design.months[static_cast<size_t>(month)] * radiance * efficiency / 100;
+    return static_cast<double>(yield);
+}
+
+std::optional<SizingResult> RunSizing(const SizingEntries& in, SizingSink& sink,
+                                      char decimalSeparator) {
     // The order of the conversions and writes matters: a failure part-way keeps the results
     // already written, and each text is converted exactly where the panel converts it.
     if (in.sunRateValue == 0) {
         RefuseZeroSunRate();
-        return false;
+        return std::nullopt;
     }
+    SizingResult r;
+    r.entries = in;
+    r.method = in.method;
+    r.efficiency = in.efficiency;
     const double s = ToDouble(StrToFloat(in.sunRateText, decimalSeparator));
 
     const double e = MultiplyDoubles(in.loadPower, in.workTime);  // daily watt-hours, a double
+    r.dailyLoad = e;
 
     const Extended v = StrToInt(in.workVoltage);
-    sink.WriteTotalAH(FormatFixed(Divide(e, v), kResultDecimals, decimalSeparator));
+    r.totalAH = Divide(e, v);
+    r.totalAHText = FormatFixed(r.totalAH, kResultDecimals, decimalSeparator);
+    sink.WriteTotalAH(r.totalAHText);
 
-    Extended x = Multiply(100.0L, e);
-    x = Multiply(x, StrToInt(in.rainDays));
-    x = Divide(x, StrToInt(in.vDeep));
-    x = Divide(x, StrToInt(in.chDays));
-    x = Divide(x, s);
-    x = Divide(x, StrToFloat(in.radiance, decimalSeparator));
-    sink.WritePanelWP(FormatFixed(x, kResultDecimals, decimalSeparator));
+    Extended x = 0;
+    if (in.method == SizingMethod::One) {
+        x = Multiply(100.0L, e);
+        r.rainDays = StrToInt(in.rainDays);
+        x = Multiply(x, r.rainDays);
+        x = Divide(x, StrToInt(in.vDeep));
+        r.chDays = StrToInt(in.chDays);
+        x = Divide(x, r.chDays);
+        x = Divide(x, s);
+        r.radiance = StrToFloat(in.radiance, decimalSeparator);
+        x = Divide(x, r.radiance);
+    } else {
+        // The panel carries the daily load and refills the R days' deficit within C days.
+        r.design = FindDesignSunshine(in, s);
+        x = Multiply(100.0L, e);
+        r.rainDays = StrToInt(in.rainDays);
+        r.chDays = StrToInt(in.chDays);
+        // An integer addition; in 64 bits it cannot wrap.
+        x = Multiply(x, static_cast<Extended>(std::int64_t{r.rainDays} + r.chDays));
+        x = Divide(x, r.chDays);
+        x = Divide(x, r.design.sunshine);
+        r.radiance = StrToFloat(in.radiance, decimalSeparator);
+        x = Divide(x, r.radiance);
+        x = Divide(x, in.efficiency);
+    }
+    r.panelWP = x;
+    r.panelWPText = FormatFixed(x, kResultDecimals, decimalSeparator);
+    sink.WritePanelWP(r.panelWPText);
 
     // R + 1 is an integer addition; in 64 bits it cannot wrap for 2147483647 rainy days.
     const std::int64_t rainDaysPlusOne = std::int64_t{StrToInt(in.rainDays)} + 1;
@@ -52,8 +166,12 @@ bool CalculateSizing(const SizingEntries& in, SizingSink& sink, char decimalSepa
     y = Multiply(y, static_cast<Extended>(rainDaysPlusOne));
     y = Divide(y, StrToInt(in.vDeep));
     y = Divide(y, StrToInt(in.workVoltage));
-    sink.WriteUnitAH(FormatFixed(y, kResultDecimals, decimalSeparator));
-    return true;
+    r.unitAH = y;
+    r.unitAHText = FormatFixed(y, kResultDecimals, decimalSeparator);
+    sink.WriteUnitAH(r.unitAHText);
+
+    FinishCheck(r, in, s, decimalSeparator);
+    return r;
 }
 
 std::optional<std::int32_t> ProposeChDays(const std::string& rainDaysText) {

@@ -5,6 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "sizing/Extended.h"
+
+// Method one sizes the panel from the annual coefficient for recharging the battery only;
+// method two carries the daily load and refills the rainy days' deficit in the design month,
+// on the tilted array, with the system efficiency.
+enum class SizingMethod { One = 1, Two = 2 };
+
+// The tilt entry's text that asks for the best tilt.
+inline constexpr const char* kBestTiltText = "最佳";
+
 // The entries of the quick calculation panel as the sizing calculation reads them: the spin
 // editors' numeric values (an empty or non-numeric editor counts as 0) and the other
 // controls' texts, converted only at the moment the calculation needs them.
@@ -18,6 +28,59 @@ struct SizingEntries {
     std::string vDeep;        // D, percent: text of edVDeep
     std::string chDays;       // C: text of cbChDays
     std::string radiance;     // G, kW/m2: text of edRadiance
+
+    SizingMethod method = SizingMethod::One;
+    // The design month: with the standard coefficient of a city that has monthly values and a
+    // latitude, the sunshine on the tilted array month by month; else the coefficient all year.
+    bool standardCoefficient = false;                  // crRate1 checked
+    std::optional<std::array<double, 12>> cityMonths;  // horizontal, kWh/m2/day
+    std::optional<double> latitude;                    // degrees
+    std::string tilt = kBestTiltText;                  // "最佳" or whole degrees 0 to 90
+    int efficiency = 80;                               // eta, percent
+    std::string city;                                  // the picked city's name, for reports
+};
+
+// The sunshine the panel is sized for and the recharge is checked against.
+struct DesignSunshine {
+    int month = 0;          // 1 to 12; 0 for the whole year (全年)
+    double sunshine = 0;    // H, kWh/m2/day
+    bool monthly = false;   // false: no monthly values apply; every month holds the coefficient
+    int tilt = 0;           // degrees; meaningful only when monthly
+    bool bestTilt = false;  // the tilt was searched
+    std::array<double, 12> months{};  // H_T of each month, or the coefficient repeated
+};
+
+// Everything a calculation found, for the panel, the monthly chart, the command line and the
+// reports alike: computed once, read by all.
+struct SizingResult {
+    SizingEntries entries;  // as entered
+    SizingMethod method = SizingMethod::One;
+
+    std::string totalAHText;  // the three result texts as shown
+    std::string panelWPText;
+    std::string unitAHText;
+    Extended totalAH = 0;  // and their values before rounding
+    Extended panelWP = 0;
+    Extended unitAH = 0;
+
+    double dailyLoad = 0;       // E, Wh a day
+    std::int32_t rainDays = 0;  // R
+    std::int32_t chDays = 0;    // C
+    Extended radiance = 0;      // G
+    int efficiency = 0;         // eta, percent
+    DesignSunshine design;
+
+    // Days the battery needs to refill the rainy days' deficit in the design month; none when
+    // the panel yields no more than the load there.
+    std::optional<Extended> rechargeDays;
+
+    // "设计月份：7月（3.83 kWh/m²，倾角 51°）" or "设计月份：全年（4.50）"
+    std::string designLine;
+    // "充满天数：7.8 天（7月）" or "充满天数：无法充满（12月发电量低于每日负载）"
+    std::string rechargeLine;
+
+    // The panel's daily yield in month 0 to 11: P x H_T x G x eta / 100, Wh.
+    double DailyYield(int month) const;
 };
 
 // Receives the three result texts, in the order they are computed.
@@ -35,6 +98,16 @@ public:
 // MathError part-way leaves the results handed over so far in place. True after all three.
 bool CalculateSizing(const SizingEntries& entries, SizingSink& sink, char decimalSeparator);
 
+// The same calculation by the entries' method, answering everything it found; none when the
+// coefficient is refused. Method two converts the tilt when it sizes the panel, method one
+// after its three results, and only where monthly values apply; a tilt that is neither "最佳"
+// nor a whole degree from 0 to 90 fails with a ConversionError.
+std::optional<SizingResult> RunSizing(const SizingEntries& entries, SizingSink& sink,
+                                      char decimalSeparator);
+
+// The design sunshine of the entries for a coefficient S (see SizingEntries).
+DesignSunshine FindDesignSunshine(const SizingEntries& entries, double sunRate);
+
 // The battery recharge days proposed for 1 to 18 consecutive rainy days (element n-1 is the
 // proposal for n rainy days). They follow no closed rule.
 inline constexpr std::array<std::int32_t, 18> ChDaysByRainDays = {1, 2, 2, 3, 4, 4,  5,  6,  6,
@@ -44,12 +117,21 @@ inline constexpr std::array<std::int32_t, 18> ChDaysByRainDays = {1, 2, 2, 3, 4,
 // integer; answers nothing outside 1 to 18, where the recharge days are left unchanged.
 std::optional<std::int32_t> ProposeChDays(const std::string& rainDaysText);
 
-// The four formula texts the panel shows, top to bottom.
+// The four formula texts the panel shows for method one, top to bottom.
 inline constexpr std::array<const char*, 4> FormulaTexts = {
     "每日总耗电瓦时 = 总负载功率 * 平均每天工作时间",
     "每日负载耗电量 = 每日总耗电瓦时 / 工作电压",
     "需求电池板功率 = 100 * 每日总耗电瓦时 * 持续连阴天数 / 放电深度 / 蓄电池需充电天数 / "
     "日照系数 / 平均辐射量",
+    "需求蓄电池容量 = 100 * 每日总耗电瓦时 * (持续连阴天数 + 1) / 放电深度 / 工作电压",
+};
+
+// The four formula texts of method two.
+inline constexpr std::array<const char*, 4> FormulaTexts2 = {
+    "每日总耗电瓦时 = 总负载功率 * 平均每天工作时间",
+    "每日负载耗电量 = 每日总耗电瓦时 / 工作电压",
+    "需求电池板功率 = 100 * 每日总耗电瓦时 * (持续连阴天数 + 蓄电池需充电天数) / "
+    "蓄电池需充电天数 / 设计月日照 / 平均辐射量 / 系统效率",
     "需求蓄电池容量 = 100 * 每日总耗电瓦时 * (持续连阴天数 + 1) / 放电深度 / 工作电压",
 };
 

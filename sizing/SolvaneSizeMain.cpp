@@ -10,9 +10,12 @@
 #include "app/ExecutablePath.h"
 #include "app/MessageBox.h"
 #include "app/TextConversion.h"
+#include "sizing/CitySites.h"
 #include "sizing/Extended.h"
 #include "sizing/SizingCalculation.h"
+#include "store/ConnectionManager.h"
 #include "store/Sqlite.h"
+#include "store/UDMSuntime.h"
 
 namespace {
 
@@ -40,12 +43,24 @@ const char* const kHelp =
     "  --radiation G      average radiation in kW/m2 (default 1)\n"
     "  --sun S            sunshine coefficient entered by hand\n"
     "  --city NAME        sunshine coefficient of a city of the suntime table\n"
-    "  --database PATH    database for --city (default data/tmpData.db beside the program;\n"
-    "                     meant for testing)\n"
+    "  --database PATH    database for --city and --all-cities (default data/tmpData.db\n"
+    "                     beside the program; meant for testing)\n"
+    "  --method 1|2       1 (default): the panel's method one; 2: the panel carries the daily\n"
+    "                     load and refills the rainy days within the recharge days in the\n"
+    "                     design month, on the tilted array, with the system efficiency\n"
+    "  --efficiency N     system efficiency in percent, an integer from 10 to 100 (default 80)\n"
+    "  --tilt best|N      tilt of the array: the best one (default) or whole degrees 0 to 90\n"
+    "  --check            method one: add the design month and the recharge check\n"
+    "  --all-cities       CSV table of every city with a coefficient: province, city, annual\n"
+    "                     coefficient, tilt, design month, its sunshine, panel W of method one\n"
+    "                     and of method two, battery AH, method one's recharge days (empty\n"
+    "                     where the battery cannot refill), for the other entries given\n"
     "  --help             this text\n"
     "\n"
     "Numbers use '.' as decimal separator; --option=value works as well.\n"
     "Without --sun or --city the coefficient is missing and the calculation is refused.\n"
+    "The design month is the month of least sunshine on the array where a city with monthly\n"
+    "values is given with --city; otherwise the coefficient holds all year.\n"
     "\n"
     "Exit status: 0 results printed; 1 coefficient 0 or missing; 2 conversion or arithmetic\n"
     "error (results computed before it are printed); 3 bad command line; 4 city lookup or\n"
@@ -69,8 +84,26 @@ struct Options {
     std::optional<std::string> sun;
     std::optional<std::string> city;
     std::optional<std::string> database;
+    std::string method = "1";
+    std::string efficiency = "80";
+    std::string tilt = "best";
+    bool check = false;
+    bool allCities = false;
     bool help = false;
 };
+
+// An integer option within limits, or a usage error naming the option.
+int BoundedOption(const char* name, const std::string& text, int minimum, int maximum) {
+    std::int32_t value = minimum - 1;
+    try {
+        value = StrToInt(text);
+    } catch (const ConversionError&) {
+    }
+    if (value < minimum || value > maximum)
+        throw UsageError(std::string("option '") + name + "' needs an integer from " +
+                         std::to_string(minimum) + " to " + std::to_string(maximum));
+    return value;
+}
 
 Options ParseOptions(int argc, char** argv) {
     Options options;
@@ -90,11 +123,18 @@ Options ParseOptions(int argc, char** argv) {
         {"--sun", nullptr, &options.sun},
         {"--city", nullptr, &options.city},
         {"--database", nullptr, &options.database},
+        {"--method", &options.method, nullptr},
+        {"--efficiency", &options.efficiency, nullptr},
+        {"--tilt", &options.tilt, nullptr},
     };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--check" || arg == "--all-cities") {
+            (arg == "--check" ? options.check : options.allCities) = true;
             continue;
         }
         std::optional<std::string> value;
@@ -116,6 +156,12 @@ Options ParseOptions(int argc, char** argv) {
             *target->optional = *value;
     }
     if (options.sun && options.city) throw UsageError("give either --sun or --city, not both");
+    if (options.allCities && (options.sun || options.city))
+        throw UsageError("--all-cities takes every city; give neither --sun nor --city");
+    if (options.method != "1" && options.method != "2")
+        throw UsageError("option '--method' needs 1 or 2");
+    BoundedOption("--efficiency", options.efficiency, 10, 100);
+    if (options.tilt != "best") BoundedOption("--tilt", options.tilt, 0, 90);
     return options;
 }
 
@@ -129,16 +175,49 @@ double StrictSpinValue(const std::string& text) {
     }
 }
 
-// The coefficient text of a city, as the city pick copies it into the panel.
-std::string CitySunRate(const std::string& databasePath, const std::string& city) {
+std::string DatabasePath(const Options& options) {
+    return options.database ? *options.database : ExecutableFolder() + "data/tmpData.db";
+}
+
+// The reference tables of a database, read through the data layer as the program reads them.
+class ReferenceTables {
+public:
+    explicit ReferenceTables(const std::string& databasePath) {
+        m_connections.SetConnectionString(ConnectionManager::kDefaultDefinition,
+                                          ConnectionManager::SqliteConnectionString(databasePath));
+        m_module.dtMaster.Open();
+        m_module.dtLocations.Open();
+        m_module.dtLocations.SetIndexFieldNames("location_id");
+        m_module.OpenMonths();
+    }
+    TDMSuntime& Module() { return m_module; }
+
+private:
+    ConnectionManager m_connections;
+    TDMSuntime m_module{m_connections};
+};
+
+// A city as the city pick copies it into the panel: its coefficient text and, where the design
+// month is asked for, its monthly values and its latitude.
+CitySite FindCity(const std::string& databasePath, const std::string& city, bool withMonths) {
     const auto connection = SqliteConnection::Open(databasePath);
     // A municipality is a province and a city of one name: the node with a coefficient wins.
     SqliteStatement query(*connection,
-                          "SELECT avgtime FROM suntime WHERE city = ?1 "
+                          "SELECT avgtime, location_id FROM suntime WHERE city = ?1 "
                           "ORDER BY coalesce(avgtime, '') = '', location_id");
     query.BindText(1, city);
     if (!query.Step()) throw CityError("unknown city '" + city + "'");
-    return query.ColumnIsNull(0) ? std::string() : std::string(query.ColumnText(0));
+    CitySite site;
+    site.city = city;
+    site.coefficient = query.ColumnIsNull(0) ? std::string() : std::string(query.ColumnText(0));
+    site.locationId = query.ColumnInt64(1);
+    if (!withMonths) return site;
+    ReferenceTables tables(databasePath);
+    site.months = tables.Module().MonthsOf(site.locationId);
+    DataTable& locations = tables.Module().dtLocations;
+    if (locations.FindKey({FieldValue(site.locationId)}))
+        site.latitude = LatitudeOf(locations.FieldByName("latitude").AsString());
+    return site;
 }
 
 // Shows the program's messages on the standard error stream.
@@ -168,13 +247,16 @@ SizingEntries BuildEntries(const Options& options) {
     SizingEntries entries;
     entries.loadPower = StrictSpinValue(options.load);
     entries.workTime = StrictSpinValue(options.hours);
+    entries.method = options.method == "2" ? SizingMethod::Two : SizingMethod::One;
+    entries.efficiency = BoundedOption("--efficiency", options.efficiency, 10, 100);
+    entries.tilt = options.tilt == "best" ? kBestTiltText : options.tilt;
     if (options.sun) {
         entries.sunRateText = *options.sun;
     } else if (options.city) {
-        const std::string database =
-            options.database ? *options.database : ExecutableFolder() + "data/tmpData.db";
         try {
-            entries.sunRateText = CitySunRate(database, *options.city);
+            const bool withMonths = options.check || entries.method == SizingMethod::Two;
+            const CitySite site = FindCity(DatabasePath(options), *options.city, withMonths);
+            entries = EntriesFor(entries, site);
         } catch (const DatabaseError& error) {
             throw CityError(error.what());
         }
@@ -207,8 +289,23 @@ int Run(int argc, char** argv) {
         return kSuccess;
     }
     const SizingEntries entries = BuildEntries(options);
+    if (options.allCities) {
+        std::vector<CitySite> sites;
+        try {
+            ReferenceTables tables(DatabasePath(options));
+            sites = CitySites(tables.Module());
+        } catch (const DatabaseError& error) {
+            throw CityError(error.what());
+        }
+        WriteAllCitiesTable(sites, entries, std::cout);
+        return kSuccess;
+    }
     ConsoleSink sink;
-    return CalculateSizing(entries, sink, kSeparator) ? kSuccess : kRefused;
+    const std::optional<SizingResult> result = RunSizing(entries, sink, kSeparator);
+    if (!result) return kRefused;
+    if (options.check || entries.method == SizingMethod::Two)
+        std::cout << result->designLine << '\n' << result->rechargeLine << '\n';
+    return kSuccess;
 }
 
 int Fail(int code, const char* text) {

@@ -113,11 +113,12 @@ std::int64_t ParseKey(const SeedFile& seed, size_t row, const std::string& text)
     return value;
 }
 
-void CheckNumber(const SeedFile& seed, size_t row, const std::string& text) {
+double CheckNumber(const SeedFile& seed, size_t row, const std::string& text) {
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty())
         FailAt(seed, row, "'" + text + "' is not a number.");
+    return value;
 }
 
 // Numbers the tree as nested sets: a node's left and right enclose those of its children,
@@ -192,6 +193,45 @@ void InsertCities(SqliteConnection& db, const std::vector<CityRow>& cities) {
         sun.BindInt64(3, city.id);
         sun.BindInt64(4, city.parent);
         sun.Step();
+    }
+}
+
+std::vector<std::string> MonthColumns() {
+    std::vector<std::string> columns{"location_id"};
+    for (int month = 1; month <= 12; ++month)
+        columns.push_back(month < 10 ? "m0" + std::to_string(month) : "m" + std::to_string(month));
+    return columns;
+}
+
+// Reads the monthly sunshine. Every row names a city of the tree once and has 12 numbers.
+SeedFile ReadMonths(const std::string& path, const std::vector<CityRow>& cities) {
+    SeedFile months = ReadSeed(path, MonthColumns());
+    std::set<std::int64_t> cityIds;
+    for (const CityRow& city : cities)
+        if (city.parent != kNoParent) cityIds.insert(city.id);
+    std::set<std::int64_t> seen;
+    for (size_t i = 0; i < months.rows.size(); ++i) {
+        const auto& f = months.rows[i];
+        const std::int64_t id = ParseKey(months, i, f[0]);
+        if (!cityIds.count(id)) FailAt(months, i, "the key " + f[0] + " is no city of the tree.");
+        if (!seen.insert(id).second) FailAt(months, i, "the key " + f[0] + " is not unique.");
+        for (size_t m = 1; m < f.size(); ++m) CheckNumber(months, i, f[m]);
+    }
+    return months;
+}
+
+void InsertMonths(SqliteConnection& db, const SeedFile& months) {
+    SqliteStatement insert(db,
+                           "INSERT INTO sunmonths (location_id, m01, m02, m03, m04, m05, m06, "
+                           "m07, m08, m09, m10, m11, m12) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+                           "?8, ?9, ?10, ?11, ?12, ?13)");
+    for (size_t i = 0; i < months.rows.size(); ++i) {
+        const auto& f = months.rows[i];
+        insert.Reset();
+        insert.BindInt64(1, ParseKey(months, i, f[0]));
+        for (int m = 1; m <= 12; ++m)
+            insert.BindDouble(m + 1, CheckNumber(months, i, f[static_cast<size_t>(m)]));
+        insert.Step();
     }
 }
 
@@ -276,6 +316,7 @@ void CreateDeliveredDatabase(const std::string& databasePath, const std::string&
     const std::filesystem::path source(dataSourceFolder);
     const std::string schema = ReadText((source / "schema.sql").string());
     const std::vector<CityRow> cities = ReadCities((source / "seed" / "cities.csv").string());
+    const SeedFile months = ReadMonths((source / "seed" / "sunmonths.csv").string(), cities);
     const SeedFile units = ReadSeed((source / "seed" / "units.csv").string(), {"unitname"});
     const SeedFile conf =
         ReadSeed((source / "seed" / "sys_conf.csv").string(), {"theVar", "theValue"});
@@ -287,6 +328,7 @@ void CreateDeliveredDatabase(const std::string& databasePath, const std::string&
         try {
             db->Execute(schema);
             InsertCities(*db, cities);
+            InsertMonths(*db, months);
             InsertUnits(*db, units);
             InsertConfiguration(*db, conf);
             db->Commit();

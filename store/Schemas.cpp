@@ -90,6 +90,15 @@ void AddSuntimeSchema(Schema& schema) {
                        {},
                        {Text("city", 20), Text("avgtime", 255), Key(Integer("location_id")),
                         Integer("parent_id")}});
+    std::vector<FieldDef> monthFields{Key(Integer("location_id"))};
+    for (const char* month : kMonthColumns) monthFields.push_back({month, FieldType::Float});
+    schema.AddDataset({"sunmonths",
+                       kConnection,
+                       "sunmonths",
+                       "SELECT \n    location_id, m01, m02, m03, m04, m05, m06,\n"
+                       "    m07, m08, m09, m10, m11, m12\n  FROM\n    sunmonths\n  WHERE {Where}\n",
+                       {},
+                       std::move(monthFields)});
 }
 
 void AddProjectsSchema(Schema& schema) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "store/FieldValue.h"
@@ -12,7 +13,11 @@ class Schema;
 void AddMainSchema(Schema& schema);
 // "units"
 void AddUnitSchema(Schema& schema);
-// "suntime" and "locations"
+// The columns of the monthly sunshine, January to December.
+inline constexpr std::array<const char*, 12> kMonthColumns = {
+    "m01", "m02", "m03", "m04", "m05", "m06", "m07", "m08", "m09", "m10", "m11", "m12"};
+
+// "suntime", "locations" and "sunmonths"
 void AddSuntimeSchema(Schema& schema);
 // "projectsm" and "projectsd"
 void AddProjectsSchema(Schema& schema);

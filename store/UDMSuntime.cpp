@@ -1,11 +1,46 @@
 #include "store/UDMSuntime.h"
 
+#include "store/ConnectionManager.h"
 #include "store/Schemas.h"
 
 TDMSuntime* DMSuntime = nullptr;
 
+namespace {
+
+bool DatabaseHasTable(const ConnectionManager& connections, const char* table) {
+    const auto connection = connections.NewConnection();
+    SqliteStatement query(*connection,
+                          "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    query.BindText(1, table);
+    return query.Step();
+}
+
+}  // namespace
+
 TDMSuntime::TDMSuntime(const ConnectionManager& connections)
-    : TDMInfoBase(connections, "suntime"), dtLocations(Schema, "locations") {
+    : TDMInfoBase(connections, "suntime"),
+      dtLocations(Schema, "locations"),
+      dtMonths(Schema, "sunmonths") {
     AddSuntimeSchema(Schema);
     dtMaster.SetIndexFieldNames("location_id");
+    dtMonths.SetIndexFieldNames("location_id");
+}
+
+void TDMSuntime::OpenMonths() {
+    if (DatabaseHasTable(Schema.Connections(), "sunmonths")) dtMonths.Open();
+}
+
+std::optional<MonthlySunshine> TDMSuntime::MonthsOf(std::int64_t locationId) {
+    return FindMonthlySunshine(dtMonths, locationId);
+}
+
+std::optional<MonthlySunshine> FindMonthlySunshine(DataTable& months, std::int64_t locationId) {
+    if (!months.Active() || !months.FindKey({FieldValue(locationId)})) return std::nullopt;
+    MonthlySunshine values{};
+    for (size_t m = 0; m < values.size(); ++m) {
+        const Field field = months.FieldByName(kMonthColumns[m]);
+        if (field.IsNull()) return std::nullopt;
+        values[m] = field.AsFloat();
+    }
+    return values;
 }

@@ -162,6 +162,9 @@ TEST(TDMMainTest, OpenReferenceModulesLoadsTheReferenceTables) {
         EXPECT_EQ(DMSuntime->dtLocations.FieldByName("longitude").AsString(), "116.4053");
         ASSERT_TRUE(DMSuntime->dtMaster.FindKey({FieldValue(101)}));
         EXPECT_EQ(DMSuntime->dtMaster.FieldByName("avgtime").AsString(), "3.86");
+        EXPECT_EQ(DMSuntime->dtMonths.RecordCount(), 301);
+        ASSERT_TRUE(DMSuntime->MonthsOf(101).has_value());
+        EXPECT_DOUBLE_EQ(DMSuntime->MonthsOf(101)->back(), 1.95);  // December in 北京
         DMMain = nullptr;
     }
     EXPECT_EQ(DMSuntime, nullptr);  // the modules go with their owner

@@ -113,8 +113,13 @@ TEST(SolvaneSize, ErrorPartWayPrintsEarlierResultsThenExitsWith2) {
 }
 
 TEST(SolvaneSize, BadCommandLineExitsWith3AndHelpListsTheOptions) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--bogus"}, {"--load"}, {"--sun", "5", "--city", "北京"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
+                                                 {"--load"},
+                                                 {"--sun", "5", "--city", "北京"},
+                                                 {"--method", "3", "--sun", "5"},
+                                                 {"--efficiency", "9", "--sun", "5"},
+                                                 {"--tilt", "91", "--sun", "5"},
+                                                 {"--all-cities", "--sun", "5"}}) {
         const ToolRun run = RunTool(args);
         EXPECT_EQ(run.exitCode, 3) << args[0];
         EXPECT_EQ(run.out, "");
@@ -123,7 +128,8 @@ TEST(SolvaneSize, BadCommandLineExitsWith3AndHelpListsTheOptions) {
     const ToolRun help = RunTool({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option : {"--load", "--hours", "--voltage", "--rain-days", "--recharge-days",
-                               "--depth", "--radiation", "--sun", "--city", "--database"})
+                               "--depth", "--radiation", "--sun", "--city", "--database",
+                               "--method", "--efficiency", "--tilt", "--check", "--all-cities"})
         EXPECT_TRUE(Contains(help.out, option)) << option;
 }
 
@@ -185,4 +191,64 @@ TEST(SolvaneSizeDeliveredDatabaseTest, AMunicipalityTakesTheCoefficientOfItsCity
     const ToolRun run = RunTool({"--city", "北京市", "--database", installation.DatabasePath()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, "需求电池板功率：118.4 W")) << run.out;
+}
+
+TEST(SolvaneSize, MethodTwoAndTheCheckAddTheDesignMonthAndRechargeLines) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"--sun", "5", "--check"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：91.4 W\n需求蓄电池容量：71.4 AH\n"
+         "设计月份：全年（5.00）\n充满天数：7.6 天（全年）\n"},
+        {{"--sun", "5", "--method", "2", "--efficiency", "100"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：112.0 W\n需求蓄电池容量：71.4 AH\n"
+         "设计月份：全年（5.00）\n充满天数：3.0 天（全年）\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+class SolvaneSizeDeliveredTest : public ::testing::Test {
+protected:
+    ToolRun Run(std::vector<std::string> args) {
+        args.insert(args.end(), {"--database", installation.DatabasePath()});
+        return RunTool(args);
+    }
+    const TestInstallation installation;
+};
+
+TEST_F(SolvaneSizeDeliveredTest, BeijingInTheWorstMonth) {
+    const ToolRun flat = Run({"--city", "北京市", "--method", "2", "--tilt", "0"});
+    EXPECT_EQ(flat.exitCode, 0) << flat.err;
+    EXPECT_EQ(flat.out,
+              "每日负载耗电量：10.0 AH\n需求电池板功率：359.0 W\n需求蓄电池容量：71.4 AH\n"
+              "设计月份：12月（1.95 kWh/m²，倾角 0°）\n充满天数：3.0 天（12月）\n");
+    const ToolRun check = Run({"--city", "北京市", "--check", "--tilt", "best"});
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_EQ(check.out,
+              "每日负载耗电量：10.0 AH\n需求电池板功率：118.4 W\n需求蓄电池容量：71.4 AH\n"
+              "设计月份：7月（3.83 kWh/m²，倾角 51°）\n充满天数：7.8 天（7月）\n");
+}
+
+TEST_F(SolvaneSizeDeliveredTest, AllCitiesHasARowPerCityWithACoefficient) {
+    const ToolRun run = Run({"--all-cities"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        lines.push_back(run.out.substr(start, end - start));
+    auto db = SqliteConnection::Open(installation.DatabasePath());
+    SqliteStatement count(*db,
+                          "SELECT count(*) FROM suntime WHERE parent_id <> -1 AND avgtime <> ''");
+    ASSERT_TRUE(count.Step());
+    ASSERT_EQ(static_cast<std::int64_t>(lines.size()), 1 + count.ColumnInt64(0));
+    EXPECT_EQ(lines[0],
+              "省份,城市,年均日照,倾角,设计月份,设计月日照,方法一电池板功率W,方法二电池板功率W,"
+              "蓄电池容量AH,方法一充满天数");
+    EXPECT_EQ(lines[1], "北京市,北京市,3.86,51,7,3.83,118.4,182.6,71.4,7.8");
 }

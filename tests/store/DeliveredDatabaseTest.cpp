@@ -47,10 +47,10 @@ protected:
     std::unique_ptr<SqliteConnection> m_db;
 };
 
-TEST_F(DeliveredDatabaseTest, HasTheSixTablesAndTheUpdateMark) {
+TEST_F(DeliveredDatabaseTest, HasTheTablesAndTheUpdateMark) {
     EXPECT_EQ(Query("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
                     "WHERE type = 'table' ORDER BY name)"),
-              "locations projectsd projectsm suntime sys_conf units");
+              "locations projectsd projectsm sunmonths suntime sys_conf units");
     EXPECT_EQ(Query("SELECT theValue FROM sys_conf WHERE theVar = 'sunratetime'"), "0");
     EXPECT_EQ(Query("SELECT count(*) FROM sys_conf"), "1");
     EXPECT_EQ(Query("SELECT count(*) FROM projectsm"), "0");
@@ -86,6 +86,26 @@ TEST_F(DeliveredDatabaseTest, TheCityTreesAreWhole) {
                     "typeof(latitude) <> 'text' OR location_display IS NOT 1 OR "
                     "yearbestangle IS NOT NULL"),
               "0");
+}
+
+TEST_F(DeliveredDatabaseTest, EveryCityWithACoefficientHasItsTwelveMonths) {
+    EXPECT_EQ(Query("SELECT count(*) FROM sunmonths"), "301");
+    EXPECT_EQ(Query("SELECT count(*) FROM suntime s LEFT JOIN sunmonths m USING (location_id) "
+                    "WHERE s.parent_id <> -1 AND m.location_id IS NULL"),
+              "0");
+    EXPECT_EQ(Query("SELECT count(*) FROM sunmonths WHERE min(m01, m02, m03, m04, m05, m06, m07, "
+                    "m08, m09, m10, m11, m12) < 0.3 OR max(m01, m02, m03, m04, m05, m06, m07, "
+                    "m08, m09, m10, m11, m12) > 9"),
+              "0");
+    // The months weighted by their days give the coefficient, up to the rounding of both.
+    EXPECT_EQ(Query("SELECT count(*) FROM sunmonths m JOIN suntime s USING (location_id) WHERE "
+                    "abs((31 * m01 + 28 * m02 + 31 * m03 + 30 * m04 + 31 * m05 + 30 * m06 + "
+                    "31 * m07 + 31 * m08 + 30 * m09 + 31 * m10 + 30 * m11 + 31 * m12) / 365.0 "
+                    "- CAST(s.avgtime AS REAL)) > 0.01"),
+              "0");
+    EXPECT_EQ(
+        Query("SELECT m01 || ' ' || m07 || ' ' || m12 FROM sunmonths WHERE location_id = 101"),
+        "2.22 4.75 1.95");
 }
 
 TEST_F(DeliveredDatabaseTest, LeftAndRightNumberTheTreeAsNestedSets) {

@@ -1,0 +1,111 @@
+#include "sizing/CitySites.h"
+
+#include <map>
+#include <ostream>
+
+#include "app/AppError.h"
+#include "app/TextConversion.h"
+#include "sizing/NumberText.h"
+#include "sizing/TiltedSunshine.h"
+#include "store/UDMSuntime.h"
+
+namespace {
+
+constexpr char kSeparator = '.';
+constexpr std::int64_t kRoot = -1;
+
+struct TreeNode {
+    std::int64_t id = 0;
+    std::int64_t parent = 0;
+    std::string name;
+    std::string coefficient;
+};
+
+// Takes the results without showing them.
+class DiscardingSink : public SizingSink {
+public:
+    void WriteTotalAH(const std::string&) override {}
+    void WritePanelWP(const std::string&) override {}
+    void WriteUnitAH(const std::string&) override {}
+};
+
+}  // namespace
+
+std::optional<double> LatitudeOf(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    try {
+        return static_cast<double>(StrToFloat(text, kSeparator));
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<CitySite> CitySites(TDMSuntime& module) {
+    DataTable& suntime = module.dtMaster;
+    std::vector<TreeNode> nodes;
+    std::map<std::int64_t, std::vector<size_t>> children;
+    for (int row = 0; row < suntime.RecordCount(); ++row) {
+        suntime.SetRecNo(row);
+        nodes.push_back({suntime.FieldByName("location_id").AsInteger(),
+                         suntime.FieldByName("parent_id").AsInteger(),
+                         suntime.FieldByName("city").AsString(),
+                         suntime.FieldByName("avgtime").AsString()});
+        children[nodes.back().parent].push_back(nodes.size() - 1);
+    }
+    std::vector<CitySite> sites;
+    DataTable& locations = module.dtLocations;
+    const auto visit = [&](auto& self, size_t index, const std::string& province) -> void {
+        const TreeNode& node = nodes[index];
+        if (node.parent != kRoot && SpinValue(node.coefficient, kSeparator) != 0) {
+            CitySite site{
+                node.id,     province, node.name, node.coefficient, module.MonthsOf(node.id),
+                std::nullopt};
+            if (locations.Active() && locations.FindKey({FieldValue(node.id)}))
+                site.latitude = LatitudeOf(locations.FieldByName("latitude").AsString());
+            sites.push_back(std::move(site));
+        }
+        if (const auto it = children.find(node.id); it != children.end())
+            for (size_t child : it->second)
+                self(self, child, node.parent == kRoot ? node.name : province);
+    };
+    if (const auto it = children.find(kRoot); it != children.end())
+        for (size_t root : it->second) visit(visit, root, nodes[root].name);
+    return sites;
+}
+
+SizingEntries EntriesFor(const SizingEntries& base, const CitySite& site) {
+    SizingEntries entries = base;
+    entries.standardCoefficient = true;
+    entries.sunRateText = site.coefficient;
+    entries.sunRateValue = SpinValue(site.coefficient, kSeparator);
+    entries.cityMonths = site.months;
+    entries.latitude = site.latitude;
+    entries.city = site.city;
+    return entries;
+}
+
+void WriteAllCitiesTable(const std::vector<CitySite>& sites, const SizingEntries& base,
+                         std::ostream& out) {
+    out << "省份,城市,年均日照,倾角,设计月份,设计月日照,方法一电池板功率W,方法二电池板功率W,"
+           "蓄电池容量AH,方法一充满天数\n";
+    DiscardingSink sink;
+    for (const CitySite& site : sites) {
+        SizingEntries entries = EntriesFor(base, site);
+        // Both methods share the design month: the best tilt is searched once.
+        if (entries.tilt == kBestTiltText && site.months && site.latitude)
+            entries.tilt = std::to_string(TiltedSunshine(*site.months, *site.latitude).BestTilt());
+        entries.method = SizingMethod::One;
+        const auto one = RunSizing(entries, sink, kSeparator);
+        entries.method = SizingMethod::Two;
+        const auto two = RunSizing(entries, sink, kSeparator);
+        if (!one || !two) continue;  // a zero coefficient; CitySites leaves none
+        const DesignSunshine& design = one->design;
+        out << site.province << ',' << site.city << ',' << site.coefficient << ','
+            << (design.monthly ? std::to_string(design.tilt) : std::string()) << ','
+            << (design.monthly ? std::to_string(design.month) : std::string("全年")) << ','
+            << FormatFixed(design.sunshine, 2, kSeparator) << ',' << one->panelWPText << ','
+            << two->panelWPText << ',' << one->unitAHText << ','
+            << (one->rechargeDays ? FormatFixed(*one->rechargeDays, 1, kSeparator) : std::string())
+            << '\n';
+    }
+}

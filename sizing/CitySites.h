@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sizing/SizingCalculation.h"
+
+class TDMSuntime;
+
+// A city of the sunshine tree with what the sizing needs of it.
+struct CitySite {
+    std::int64_t locationId = 0;
+    std::string province;
+    std::string city;
+    std::string coefficient;  // the annual coefficient as stored (avgtime)
+    std::optional<std::array<double, 12>> months;
+    std::optional<double> latitude;
+};
+
+// Every city of the sunshine tree with a coefficient other than 0, in the tree's order: each
+// top-level node followed by the nodes below it, by location_id. Moves the current rows of
+// the module's tables.
+std::vector<CitySite> CitySites(TDMSuntime& module);
+
+// A latitude stored as text ("39.9050"); none for an empty text or one that is no number.
+std::optional<double> LatitudeOf(const std::string& text);
+
+// The entries of base for a city, with its coefficient under the standard option.
+SizingEntries EntriesFor(const SizingEntries& base, const CitySite& site);
+
+// The all-cities table as CSV (UTF-8, a header line, '.' decimals): per city the province,
+// city, annual coefficient, tilt, design month, its sunshine, the panel power of method one
+// and of method two, the battery capacity and method one's recharge days (empty where it
+// cannot refill), for the entries of base. The best tilt is searched once per city.
+void WriteAllCitiesTable(const std::vector<CitySite>& sites, const SizingEntries& base,
+                         std::ostream& out);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+
+// Monthly mean daily sunshine on an array tilted toward the equator, from the horizontal
+// monthly values of a site (kWh/m2/day) and its latitude in degrees: the isotropic-sky monthly
+// method, with the diffuse fraction of the monthly clearness index and a ground reflectance of
+// 0.2. Double precision throughout.
+class TiltedSunshine {
+public:
+    static constexpr int kMaxTilt = 90;
+
+    TiltedSunshine(const std::array<double, 12>& horizontal, double latitude);
+
+    // The 12 values on an array tilted by tilt degrees (0 to 90); at 0 the horizontal ones.
+    std::array<double, 12> At(int tilt) const;
+
+    // The whole degree from 0 to 90 whose smallest month is largest; the lowest one on a tie.
+    int BestTilt() const;
+
+private:
+    // What a month needs for any tilt, computed once per site.
+    struct Month {
+        double horizontal;      // H
+        double declination;     // degrees
+        double sunsetAngle;     // degrees
+        double diffuse;         // F
+        double horizontalBeam;  // cos(phi) cos(delta) sin(ws) + ws sin(phi) sin(delta)
+    };
+    double MonthOnTilt(const Month& month, int tilt) const;
+
+    double m_latitude;
+    std::array<Month, 12> m_months;
+};
+
+// The month (0 to 11) with the smallest value; the earliest on a tie.
+int SmallestMonth(const std::array<double, 12>& values);
