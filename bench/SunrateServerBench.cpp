@@ -77,8 +77,7 @@ void BM_SunrateServer_Load64x100(benchmark::State& state) {
     BenchDatabase database;
     RunningService running(database.path);
     const std::string all = "/forum/sunratexml.php?ud=0";
-    const std::string recent =
-        "/forum/sunratexml.php?ud=" + std::to_string(database.recentMark);
+    const std::string recent = "/forum/sunratexml.php?ud=" + std::to_string(database.recentMark);
     std::vector<double> latencies;
     std::atomic<int> errors{0};
     double seconds = 0;
@@ -154,8 +153,6 @@ void BM_SunrateServerFloor_SameBytesFromMemory(benchmark::State& state) {
     server.stop();
     thread.join();
 }
-BENCHMARK(BM_SunrateServerFloor_SameBytesFromMemory)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(BM_SunrateServerFloor_SameBytesFromMemory)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -77,7 +77,7 @@ void TFrmSuntime::actAddItemClick() {
     {
         // The request holds the user-interface thread until the answer is in.
         BusyScope busy;
-        mark = RunSunshineUpdate(Main(), Suntime().dtMaster);
+        mark = RunSunshineUpdate(Main(), Suntime().dtMaster, &Suntime().dtMonths);
     }
     if (mark) ShowUpdateMark(*mark);
 }

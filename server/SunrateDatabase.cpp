@@ -60,8 +60,8 @@ std::optional<double> ParseNumber(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                           std::chars_format::general);
+    const auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
         !std::isfinite(value))
         return std::nullopt;
@@ -80,7 +80,11 @@ std::optional<std::int64_t> ParseKey(std::string_view text) {
 bool IsUtf8(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        const size_t length = c < 0x80         ? 1
+                              : (c >> 5) == 6  ? 2
+                              : (c >> 4) == 14 ? 3
+                              : (c >> 3) == 30 ? 4
+                                               : 0;
         if (length == 0 || i + length > text.size()) return false;
         for (size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -105,8 +109,9 @@ std::vector<City> DeliveredCities(const std::string& path) {
 
     std::map<std::int64_t, MonthSunRates> months;
     if (HasTable(*db, "sunmonths")) {
-        SqliteStatement s(*db, "SELECT location_id, m01, m02, m03, m04, m05, m06, m07, m08, m09, "
-                               "m10, m11, m12 FROM sunmonths");
+        SqliteStatement s(*db,
+                          "SELECT location_id, m01, m02, m03, m04, m05, m06, m07, m08, m09, "
+                          "m10, m11, m12 FROM sunmonths");
         while (s.Step()) {
             MonthSunRates rates{};
             bool complete = true;
@@ -140,8 +145,9 @@ std::vector<City> DeliveredCities(const std::string& path) {
         if (const auto text = s.ColumnTextOrNull(3); text && !text->empty()) {
             city.yearSunRate = ParseNumber(*text);
             if (!city.yearSunRate || !IsSunRate(*city.yearSunRate))
-                throw AppError("'" + path + "' 中城市 " + std::to_string(city.id) + " 的日照系数 '" +
-                               std::string(*text) + "' 不是 0 到 24 之间的数字。");
+                throw AppError("'" + path + "' 中城市 " + std::to_string(city.id) +
+                               " 的日照系数 '" + std::string(*text) +
+                               "' 不是 0 到 24 之间的数字。");
         }
         if (const auto it = months.find(city.id); it != months.end()) city.months = it->second;
     }
@@ -275,12 +281,13 @@ private:
     }
 
     void ReadHeader(const std::vector<std::string>& names) {
-        std::map<std::string, int> known = {{"location_id", 0}, {"parent_id", 0},
-                                            {"location_name", 0}, {"yearsunrate", 0}};
+        std::map<std::string, int> known = {
+            {"location_id", 0}, {"parent_id", 0}, {"location_name", 0}, {"yearsunrate", 0}};
         for (const char* m : kMonthColumns) known[m] = 0;
         for (const std::string& name : names) {
             const auto it = known.find(name);
-            if (it == known.end()) Fail("未知的列 '" + name + "'（可用的列：" + kImportColumnsHelp + "）");
+            if (it == known.end())
+                Fail("未知的列 '" + name + "'（可用的列：" + kImportColumnsHelp + "）");
             if (it->second++) Fail("列 '" + name + "' 出现了两次");
         }
         for (const char* required : {"location_id", "yearsunrate"})
@@ -367,8 +374,9 @@ void CreateSunrateDatabase(const std::string& path, const std::string& delivered
             db->Commit();
         }
         if (link(temporary.c_str(), path.c_str()) != 0)
-            throw AppError(errno == EEXIST ? "'" + path + "' 已经存在，没有覆盖它。"
-                                           : "无法创建 '" + path + "'：" + std::strerror(errno) + "。");
+            throw AppError(errno == EEXIST
+                               ? "'" + path + "' 已经存在，没有覆盖它。"
+                               : "无法创建 '" + path + "'：" + std::strerror(errno) + "。");
     } catch (...) {
         unlink(temporary.c_str());
         throw;

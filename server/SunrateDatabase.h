@@ -21,9 +21,9 @@ void CreateSunrateDatabase(const std::string& path, const std::string& delivered
                            std::int64_t now);
 
 struct ImportSummary {
-    int rows = 0;             // city rows in the file
-    int changed = 0;          // rows whose values changed (and got the new stamp)
-    std::int64_t stamp = 0;   // the stamp they got; 0 when nothing changed
+    int rows = 0;            // city rows in the file
+    int changed = 0;         // rows whose values changed (and got the new stamp)
+    std::int64_t stamp = 0;  // the stamp they got; 0 when nothing changed
 };
 
 // The columns a CSV file for ImportSunrateCsv may have.

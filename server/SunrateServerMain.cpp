@@ -27,38 +27,40 @@ enum ExitCode {
     kCannotListen = 3  // the address cannot be bound (in use, unknown, no permission)
 };
 
-const std::string kHelp = std::string(
-                              "用法：\n"
-                              "  solvane-sunrate-server init DB [程序的数据库]\n"
-                              "  solvane-sunrate-server import DB 文件.csv\n"
-                              "  solvane-sunrate-server serve DB [--listen 地址:端口] [--workers N]"
-                              " [--max-age 秒]\n"
-                              "  solvane-sunrate-server --help | --version\n"
-                              "\n"
-                              "日照系数服务器：保存各城市的日照系数和月日照值，并回答程序的“检查更新”\n"
-                              "（GET /forum/sunratexml.php?ud=更新标记）。\n"
-                              "\n"
-                              "init    新建服务器的数据库 DB，收入程序数据库中的全部城市、日照系数和\n"
-                              "        月日照值（默认是本程序旁边的 data/tmpData.db），时间戳为现在。\n"
-                              "        DB 已经存在时拒绝，不会覆盖。\n"
-                              "import  从 CSV 文件添加或修改城市。UTF-8，逗号分隔，双引号可以括起一个值；\n"
-                              "        空行和以 # 开头的行被跳过；第一行其他的行是列名：\n"
-                              "          ") +
-                          kImportColumnsHelp +
-                          "\n"
-                          "        按 location_id 找城市；数值是每天的峰值日照小时数，0 到 24；\n"
-                          "        月日照值空着时保留原来的；上级城市必须已经存在（或为 -1）。\n"
-                          "        值真的改变了的城市得到一个比已存的所有时间戳都晚的时间戳，\n"
-                          "        没有改变的保持原样。整个文件是一个事务：有一行错误就整个拒绝，\n"
-                          "        报告行号，什么也不改变。\n"
-                          "serve   回答更新请求，直到收到 SIGTERM 或 SIGINT。数据库只读打开；\n"
-                          "        另一个进程的 import 在下一个请求就生效。每个请求在标准错误上写一行。\n"
-                          "        --listen 地址:端口  默认 127.0.0.1:8080（IPv6 写成 [::1]:8080；端口 0：任一空闲端口）\n"
-                          "        --workers N         处理请求的线程数，默认 8\n"
-                          "        --max-age 秒        回答的 Cache-Control max-age，默认 60\n"
-                          "\n"
-                          "退出码：0 成功；1 数据库或文件被拒绝或无法读写；2 命令行错误；\n"
-                          "3 无法在给定的地址上监听。\n";
+const std::string kHelp =
+    std::string(
+        "用法：\n"
+        "  solvane-sunrate-server init DB [程序的数据库]\n"
+        "  solvane-sunrate-server import DB 文件.csv\n"
+        "  solvane-sunrate-server serve DB [--listen 地址:端口] [--workers N]"
+        " [--max-age 秒]\n"
+        "  solvane-sunrate-server --help | --version\n"
+        "\n"
+        "日照系数服务器：保存各城市的日照系数和月日照值，并回答程序的“检查更新”\n"
+        "（GET /forum/sunratexml.php?ud=更新标记）。\n"
+        "\n"
+        "init    新建服务器的数据库 DB，收入程序数据库中的全部城市、日照系数和\n"
+        "        月日照值（默认是本程序旁边的 data/tmpData.db），时间戳为现在。\n"
+        "        DB 已经存在时拒绝，不会覆盖。\n"
+        "import  从 CSV 文件添加或修改城市。UTF-8，逗号分隔，双引号可以括起一个值；\n"
+        "        空行和以 # 开头的行被跳过；第一行其他的行是列名：\n"
+        "          ") +
+    kImportColumnsHelp +
+    "\n"
+    "        按 location_id 找城市；数值是每天的峰值日照小时数，0 到 24；\n"
+    "        月日照值空着时保留原来的；上级城市必须已经存在（或为 -1）。\n"
+    "        值真的改变了的城市得到一个比已存的所有时间戳都晚的时间戳，\n"
+    "        没有改变的保持原样。整个文件是一个事务：有一行错误就整个拒绝，\n"
+    "        报告行号，什么也不改变。\n"
+    "serve   回答更新请求，直到收到 SIGTERM 或 SIGINT。数据库只读打开；\n"
+    "        另一个进程的 import 在下一个请求就生效。每个请求在标准错误上写一行。\n"
+    "        --listen 地址:端口  默认 127.0.0.1:8080（IPv6 写成 [::1]:8080；端口 "
+    "0：任一空闲端口）\n"
+    "        --workers N         处理请求的线程数，默认 8\n"
+    "        --max-age 秒        回答的 Cache-Control max-age，默认 60\n"
+    "\n"
+    "退出码：0 成功；1 数据库或文件被拒绝或无法读写；2 命令行错误；\n"
+    "3 无法在给定的地址上监听。\n";
 
 struct UsageError : AppError {
     using AppError::AppError;

@@ -134,11 +134,12 @@ void Refuse(httplib::Response& response, int status, const std::string& text) {
     response.set_content(text + "\n", "text/plain; charset=utf-8");
 }
 
-// The request target as it may appear in a log line: control bytes, quotes and backslashes
-// escaped, so that a client cannot forge lines.
+// A text of the request as it may appear in a log line: at most 256 bytes, control bytes,
+// quotes and backslashes escaped, so that a client cannot forge lines.
 std::string Printable(const std::string& text) {
+    constexpr size_t kShown = 256;
     std::string out;
-    for (const unsigned char c : text.substr(0, kMaxTargetLength)) {
+    for (const unsigned char c : text.substr(0, kShown)) {
         if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02x", c);
@@ -147,7 +148,7 @@ std::string Printable(const std::string& text) {
             out += static_cast<char>(c);
         }
     }
-    return out;
+    return text.size() > kShown ? out + "..." : out;
 }
 
 thread_local std::chrono::steady_clock::time_point t_requestStart;
@@ -202,16 +203,15 @@ struct SunrateService::State {
     }
 
     void Log(const httplib::Request& request, const httplib::Response& response) {
-        char line[512];
         const double ms = std::chrono::duration<double, std::milli>(
                               std::chrono::steady_clock::now() - t_requestStart)
                               .count();
-        std::snprintf(line, sizeof line, "%s %d \"%s %s %s\" %d %zu %.2fms",
-                      request.remote_addr.c_str(), request.remote_port,
-                      Printable(request.method).c_str(), Printable(request.target).c_str(),
-                      Printable(request.version).c_str(), response.status, response.body.size(),
+        char tail[64];
+        std::snprintf(tail, sizeof tail, "\" %d %zu %.2fms", response.status, response.body.size(),
                       ms);
-        log(line);
+        log(request.remote_addr + " " + std::to_string(request.remote_port) + " \"" +
+            Printable(request.method) + " " + Printable(request.target) + " " +
+            Printable(request.version) + tail);
     }
 };
 

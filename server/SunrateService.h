@@ -11,13 +11,13 @@ inline constexpr const char* kSunratePath = "/forum/sunratexml.php";
 inline constexpr const char* kSunrateMarkKey = "ud";
 
 struct SunrateServiceSettings {
-    std::string database;                // the coefficient server's database, read only
-    int workers = 8;                     // threads answering requests
-    int waitingConnections = 256;        // accepted connections waiting for a worker
-    int maxAgeSeconds = 60;              // how long caches may keep an answer
+    std::string database;          // the coefficient server's database, read only
+    int workers = 8;               // threads answering requests
+    int waitingConnections = 256;  // accepted connections waiting for a worker
+    int maxAgeSeconds = 60;        // how long caches may keep an answer
     std::chrono::seconds readTimeout{5};
     std::chrono::seconds writeTimeout{10};
-    std::chrono::seconds keepAlive{5};   // an idle connection is closed after this
+    std::chrono::seconds keepAlive{5};  // an idle connection is closed after this
 };
 
 // Serves the update of the sunshine figures over HTTP: GET /forum/sunratexml.php?ud=MARK
@@ -28,8 +28,7 @@ struct SunrateServiceSettings {
 // `log`, which may be called from several threads at once.
 class SunrateService {
 public:
-    SunrateService(SunrateServiceSettings settings,
-                   std::function<void(std::string_view line)> log);
+    SunrateService(SunrateServiceSettings settings, std::function<void(std::string_view line)> log);
     ~SunrateService();
     SunrateService(const SunrateService&) = delete;
     SunrateService& operator=(const SunrateService&) = delete;

@@ -493,8 +493,8 @@ void DataTable::WriteUpdates(SqliteConnection& connection, std::vector<Row*>& as
         throw DatabaseError("Table '" + def.targetTable + "' has no key to write changes by.");
     // A single integer key left empty on insert is assigned by the database and read back.
     autoKey = keyFields.size() == 1 && m_fields[keyFields[0]].type == FieldType::Integer
-                            ? keyFields[0]
-                            : -1;
+                  ? keyFields[0]
+                  : -1;
 
     std::string columns, placeholders, assignments, where;
     for (size_t f = 0; f < m_fields.size(); ++f) {
@@ -529,8 +529,7 @@ void DataTable::WriteUpdates(SqliteConnection& connection, std::vector<Row*>& as
     for (const Delta& delta : m_deltas) {
         switch (delta.kind) {
             case ChangeKind::Insert: {
-                for (int f = 0; f < fieldCount; ++f)
-                    BindValue(insert, f + 1, delta.row->values[f]);
+                for (int f = 0; f < fieldCount; ++f) BindValue(insert, f + 1, delta.row->values[f]);
                 insert.Step();
                 insert.Reset();
                 if (autoKey >= 0 && delta.row->values[autoKey].IsNull()) {
@@ -540,8 +539,7 @@ void DataTable::WriteUpdates(SqliteConnection& connection, std::vector<Row*>& as
                 break;
             }
             case ChangeKind::Update: {
-                for (int f = 0; f < fieldCount; ++f)
-                    BindValue(update, f + 1, delta.row->values[f]);
+                for (int f = 0; f < fieldCount; ++f) BindValue(update, f + 1, delta.row->values[f]);
                 bindKey(update, fieldCount + 1, delta.oldValues);
                 update.Step();
                 update.Reset();

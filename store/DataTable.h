@@ -133,8 +133,7 @@ private:
     // Hashed: a key search costs the same on ten rows as on a hundred thousand.
     using KeyIndex = std::unordered_multimap<FieldValue, Row*, ValueHash>;
 
-    void WriteUpdates(SqliteConnection& connection, std::vector<Row*>& assignedKeys,
-                      int& autoKey);
+    void WriteUpdates(SqliteConnection& connection, std::vector<Row*>& assignedKeys, int& autoKey);
     void UpdatesWritten(const std::vector<Row*>& assignedKeys);
     void RequireActive() const;
     void RequireEditing() const;

@@ -43,8 +43,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::OpenExisting(const std::stri
     if (!std::filesystem::is_regular_file(path, ec))
         throw DatabaseError("The database file '" + path + "' does not exist.");
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);

@@ -90,8 +90,7 @@ double ReadSunRate(const Json& element, size_t index, const char* key) {
     return it == element.end() ? 0.0 : SunRate(*it, index, key, "");
 }
 
-std::optional<MonthSunRates> ReadMonthSunRates(const Json& element, size_t index,
-                                               const char* key) {
+std::optional<MonthSunRates> ReadMonthSunRates(const Json& element, size_t index, const char* key) {
     const auto it = element.find(key);
     if (it == element.end()) return std::nullopt;
     MonthSunRates rates{};

@@ -93,6 +93,19 @@ protected:
         while (!service->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
+    // The log once it has `lines` lines: the server writes a line after its answer is out.
+    std::vector<std::string> Log(size_t lines) {
+        for (int wait = 0; wait < 5000; ++wait) {
+            {
+                std::lock_guard lock(logMutex);
+                if (log.size() >= lines) return log;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::lock_guard lock(logMutex);
+        return log;
+    }
+
     std::string Host() const { return "127.0.0.1:" + std::to_string(port); }
 
     httplib::Result Get(const std::string& target, const httplib::Headers& headers = {}) {
@@ -135,8 +148,7 @@ TEST_F(SunrateServerTest, InitTakesEveryCityAndServesThoseWithACoefficient) {
     const Json all = Answer(0);
     // Provinces and 石家庄市 have no coefficient; 399 is in suntime only.
     EXPECT_EQ(Keys(all), (std::vector<int>{101, 302, 399}));
-    EXPECT_EQ(all[0],
-              Json::parse(R"({"location_id":101,"parent_id":1,"location_name":"北京市",
+    EXPECT_EQ(all[0], Json::parse(R"({"location_id":101,"parent_id":1,"location_name":"北京市",
                    "yearsunrate":5.5,"sunratetime":1700000000,
                    "monthsunrate":[1,2,3,4,5,6,7,8,9,10,11,12.5]})"));
     EXPECT_FALSE(all[1].contains("monthsunrate"));
@@ -147,7 +159,7 @@ TEST_F(SunrateServerTest, InitTakesEveryCityAndServesThoseWithACoefficient) {
 }
 
 TEST_F(SunrateServerTest, AnswerIsOrderedByChangeThenKeyAndCarriesCacheHeaders) {
-    Import("location_id,yearsunrate\n399,3.5\n302,4.5\n");   // stamp kInitTime + 1
+    Import("location_id,yearsunrate\n399,3.5\n302,4.5\n");  // stamp kInitTime + 1
     Import("location_id,yearsunrate\n101,5.25\n", kInitTime + 100);
     Start();
     EXPECT_EQ(Keys(Answer(0)), (std::vector<int>{302, 399, 101}));
@@ -197,9 +209,9 @@ TEST_P(RequestTest, GetsItsStatus) {
     ASSERT_TRUE(r) << httplib::to_string(r.error());
     EXPECT_EQ(r->status, c.status);
     if (c.status == 405) EXPECT_EQ(r->get_header_value("Allow"), "GET, HEAD");
-    std::lock_guard lock(logMutex);
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_NE(log[0].find(" " + std::to_string(c.status) + " "), std::string::npos) << log[0];
+    const auto lines = Log(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" " + std::to_string(c.status) + " "), std::string::npos) << lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadImportCase{"Over24", "101,24.5,,\n", "第 3 行"},
         BadImportCase{"Infinite", "101,inf,,\n", "不是数字"},
         BadImportCase{"UnknownParent", "500,3,77,某城\n", "第 3 行：上级城市 77 不存在"},
-        BadImportCase{"NewCityWithoutName", "500,3,1,\n", "新城市 500 需要 parent_id 和 location_name"},
+        BadImportCase{"NewCityWithoutName", "500,3,1,\n",
+                      "新城市 500 需要 parent_id 和 location_name"},
         BadImportCase{"FieldCount", "101,3\n", "第 3 行：有 2 个值"},
         BadImportCase{"KeyNoInteger", "1.5,3,,\n", "location_id '1.5' 不是 32 位整数"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -339,27 +352,32 @@ TEST_F(ProgramAgainstServerTest, UpdateMergesThenBringsNothingThenExactlyTheImpo
     DataTable& suntime = DMSuntime->dtMaster;
     const int rows = suntime.RecordCount();
 
-    EXPECT_EQ(RunSunshineUpdate(main, suntime), kInitTime);
+    EXPECT_EQ(RunSunshineUpdate(main, suntime, &DMSuntime->dtMonths), kInitTime);
     EXPECT_EQ(ProgramCoefficient(101), "5.5");
     EXPECT_EQ(ProgramCoefficient(302), "4.25");
-    EXPECT_EQ(ProgramCoefficient(399), "3");  // a city the program did not have
-    EXPECT_EQ(suntime.RecordCount(), rows + 1);
+    EXPECT_EQ(ProgramCoefficient(399), "3");  // 302 and 399 are new to the program
+    EXPECT_EQ(suntime.RecordCount(), rows + 2);
     EXPECT_EQ(StoredMark(), std::to_string(kInitTime));
 
-    EXPECT_EQ(RunSunshineUpdate(main, suntime), kInitTime);  // nothing new
-    EXPECT_EQ(suntime.RecordCount(), rows + 1);
+    EXPECT_EQ(RunSunshineUpdate(main, suntime, &DMSuntime->dtMonths), kInitTime);  // nothing new
+    EXPECT_EQ(suntime.RecordCount(), rows + 2);
 
-    Import("location_id,yearsunrate,m01,m02,m03,m04,m05,m06,m07,m08,m09,m10,m11,m12\n"
-           "302,4.5,3,3.5,4,4.5,5,5.5,6,5.5,5,4,3.5,3\n");
-    EXPECT_EQ(RunSunshineUpdate(main, suntime), kInitTime + 1);
+    Import(
+        "location_id,yearsunrate,m01,m02,m03,m04,m05,m06,m07,m08,m09,m10,m11,m12\n"
+        "302,4.5,3,3.5,4,4.5,5,5.5,6,5.5,5,4,3.5,3\n");
+    EXPECT_EQ(Keys(Answer(kInitTime)), std::vector<int>{302});
+    EXPECT_EQ(RunSunshineUpdate(main, suntime, &DMSuntime->dtMonths), kInitTime + 1);
     EXPECT_EQ(ProgramCoefficient(302), "4.5");
+    EXPECT_EQ(DMSuntime->MonthsOf(302),
+              (MonthlySunshine{3, 3.5, 4, 4.5, 5, 5.5, 6, 5.5, 5, 4, 3.5, 3}));
+    EXPECT_EQ(DMSuntime->MonthsOf(101)->back(), 12.5);  // from the first update
     EXPECT_EQ(StoredMark(), std::to_string(kInitTime + 1));
 
-    std::lock_guard lock(logMutex);
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_NE(log[2].find("\"GET /forum/sunratexml.php?ud=1700000000 HTTP/1.1\" 200"),
+    const auto lines = Log(4);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[3].find("\"GET /forum/sunratexml.php?ud=1700000000 HTTP/1.1\" 200"),
               std::string::npos)
-        << log[2];
+        << lines[3];
 }
 
 // --- The command ------------------------------------------------------------------------------
@@ -372,9 +390,9 @@ struct Command {
 };
 
 // Runs the server command; `whileRunning` gets its pid and a reader of its standard error.
-Command RunServer(const std::vector<std::string>& args,
-                  const std::function<void(pid_t, const std::function<std::string()>&)>&
-                      whileRunning = {}) {
+Command RunServer(
+    const std::vector<std::string>& args,
+    const std::function<void(pid_t, const std::function<std::string()>&)>& whileRunning = {}) {
     int pipeFds[2];
     EXPECT_EQ(pipe(pipeFds), 0);
     posix_spawn_file_actions_t actions;

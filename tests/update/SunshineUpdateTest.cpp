@@ -8,14 +8,14 @@
 
 #include "app/AppError.h"
 #include "app/UDMMain.h"
-#include "update/SunshineAnswer.h"
-#include "update/SunshineUpdate.h"
-#include "update/UpdateMark.h"
 #include "store/DataTable.h"
 #include "store/Sqlite.h"
 #include "store/UDMSuntime.h"
 #include "support/LoopbackUpdateServer.h"
 #include "support/TestInstallation.h"
+#include "update/SunshineAnswer.h"
+#include "update/SunshineUpdate.h"
+#include "update/UpdateMark.h"
 
 namespace {
 
@@ -122,13 +122,25 @@ protected:
         return std::nullopt;
     }
 
+    // The stored monthly values of a city, "none" without a row.
+    std::string DatabaseMonths(std::int64_t id) {
+        auto connection = SqliteConnection::Open(installation.DatabasePath());
+        SqliteStatement select(*connection, "SELECT * FROM sunmonths WHERE location_id = ?");
+        select.BindInt64(1, id);
+        if (!select.Step()) return "none";
+        std::string text;
+        for (int c = 1; c < select.ColumnCount(); ++c)
+            text += (c > 1 ? "," : "") + std::string(select.ColumnText(c));
+        return text;
+    }
+
     Snapshot Take() {
         return {MemoryRows(), Sunshine().PendingChangeCount(), DatabaseRows(), StoredMark()};
     }
 
     // Runs the update as the sunshine screen does; answers the new mark or "none".
     std::string Update() {
-        const auto mark = RunSunshineUpdate(main, Sunshine());
+        const auto mark = RunSunshineUpdate(main, Sunshine(), &DMSuntime->dtMonths);
         EXPECT_FALSE(Sunshine().ControlsDisabled());
         return mark ? std::to_string(*mark) : "none";
     }
@@ -136,7 +148,7 @@ protected:
     // The text of the AppError the update fails with.
     std::string UpdateError() {
         try {
-            RunSunshineUpdate(main, Sunshine());
+            RunSunshineUpdate(main, Sunshine(), &DMSuntime->dtMonths);
         } catch (const AppError& error) {
             return error.what();
         }
@@ -321,8 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"Truncated", "[FIRST, {\"location_id\": 9", "不是有效的 JSON"},
         MalformedCase{"InvalidUtf8", "[FIRST, {\"location_name\": \"\xE5\xB9\"}]",
                       "不是有效的 JSON"},
-        MalformedCase{"Object", R"({"location_id": 900001})",
-                      "它必须是一个 JSON 数组，而不是对象"},
+        MalformedCase{"Object", R"({"location_id": 900001})", "它必须是一个 JSON 数组，而不是对象"},
         MalformedCase{"ElementIsANumber", "[FIRST, 5]",
                       "第 2 个元素必须是一个 JSON 对象，而不是数字 5"},
         MalformedCase{"LocationIdText", R"([FIRST, {"location_id": "900002"}])",
@@ -353,11 +364,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "键 \"yearsunrate\" 超出范围：24.01 不在 0 到 24 之间"},
         MalformedCase{"NumberBeyondDouble", R"([FIRST, {"yearsunrate": 1e400}])",
                       "不是有效的 JSON：其中有一个数字超出了浮点数的范围"},
-        MalformedCase{"MonthSunRateNotArray", R"([FIRST, {"monthsunrate": "3,3,3"}])",
-                      "第 2 个元素的键 \"monthsunrate\" 必须是由 12 个数字组成的数组，而不是字符串"},
+        MalformedCase{
+            "MonthSunRateNotArray", R"([FIRST, {"monthsunrate": "3,3,3"}])",
+            "第 2 个元素的键 \"monthsunrate\" 必须是由 12 个数字组成的数组，而不是字符串"},
         MalformedCase{"MonthSunRateNull", R"([FIRST, {"monthsunrate": null}])",
                       "键 \"monthsunrate\" 必须是由 12 个数字组成的数组，而不是空值 null"},
-        MalformedCase{"MonthSunRateEleven", R"([FIRST, {"monthsunrate": [1,2,3,4,5,6,7,8,9,10,11]}])",
+        MalformedCase{"MonthSunRateEleven",
+                      R"([FIRST, {"monthsunrate": [1,2,3,4,5,6,7,8,9,10,11]}])",
                       "键 \"monthsunrate\" 必须有 12 个数值，而不是 11 个"},
         MalformedCase{"MonthSunRateValueText",
                       R"([FIRST, {"monthsunrate": ["1",2,3,4,5,6,7,8,9,10,11,12]}])",
@@ -389,6 +402,40 @@ TEST_F(SunshineUpdateTest, AnswerBeyondTheSizeLimitStopsReadingAndChangesNothing
         EXPECT_EQ(Take(), before);
         EXPECT_LT(server.BytesSent(), 2 * kMaxSunshineAnswerBytes) << announced;
     }
+}
+
+// --- Monthly values -------------------------------------------------------------------------
+
+TEST_F(SunshineUpdateTest, MonthlyValuesReplaceTheCitysOwnAndAbsentOnesStay) {
+    const std::string keptMonths = DatabaseMonths(201);
+    ASSERT_NE(DatabaseMonths(101), "none");
+    ASSERT_NE(keptMonths, "none");
+    server.Answer(200, R"([
+        {"location_id": 101, "yearsunrate": 4.5,
+         "monthsunrate": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0]},
+        {"location_id": 900001, "location_name": "新城", "yearsunrate": 3,
+         "monthsunrate": [2.5, 2.5, 3, 3, 4, 4, 5, 5, 4, 3, 2.5, 24]},
+        {"location_id": 201, "yearsunrate": 4.25}])");
+    Update();
+    EXPECT_EQ(DatabaseMonths(101), "1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0,11.0,0.0");
+    EXPECT_EQ(DatabaseMonths(kNewCity), "2.5,2.5,3.0,3.0,4.0,4.0,5.0,5.0,4.0,3.0,2.5,24.0");
+    EXPECT_EQ(DatabaseMonths(201), keptMonths);
+    EXPECT_EQ(DMSuntime->MonthsOf(kNewCity)->back(), 24.0);
+    EXPECT_EQ(DMSuntime->dtMonths.PendingChangeCount(), 0);
+}
+
+// Coefficients and monthly values are written in one transaction: a refused monthly row keeps
+// the coefficients out of the database too, and no mark is stored.
+TEST_F(SunshineUpdateTest, RefusedMonthlyValuesKeepTheCoefficientsOutAsWell) {
+    Sql("CREATE TRIGGER refuse_months BEFORE INSERT ON sunmonths "
+        "BEGIN SELECT RAISE(ABORT, 'no monthly values today'); END;");
+    server.Answer(200, R"([{"location_id": 900001, "location_name": "新城", "yearsunrate": 3,
+        "sunratetime": 800, "monthsunrate": [1,1,1,1,1,1,1,1,1,1,1,1]}])");
+    const std::vector<Row> databaseBefore = DatabaseRows();
+    EXPECT_NE(UpdateError().find("no monthly values today"), std::string::npos);
+    EXPECT_EQ(DatabaseRows(), databaseBefore);
+    EXPECT_EQ(DatabaseMonths(kNewCity), "none");
+    EXPECT_EQ(StoredMark(), "0");
 }
 
 // --- A refused apply --------------------------------------------------------------------------
