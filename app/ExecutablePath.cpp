@@ -7,7 +7,7 @@
 std::string ExecutablePath() {
     std::error_code ec;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) throw AppError("Cannot find the program's own file: " + ec.message());
+    if (ec) throw AppError("找不到程序自身的文件：" + ec.message());
     return path.string();
 }
 

@@ -1,9 +1,11 @@
 #include "app/TextConversion.h"
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include <locale.h>
@@ -37,6 +39,36 @@ std::string_view TakeDigits(std::string_view& text) {
     return digits;
 }
 
+// A decimal number split into its parts: digits, the separator and digits (either side may be
+// empty, not both), then 'e' or 'E' with an optionally signed integer.
+struct DecimalParts {
+    bool negative = false;
+    std::string_view whole;
+    std::string_view fraction;
+    bool negativeExponent = false;
+    std::string_view exponent;
+};
+
+std::optional<DecimalParts> SplitDecimal(std::string_view text, char decimalSeparator) {
+    DecimalParts parts;
+    std::string_view rest = TrimBlanks(text);
+    parts.negative = TakeSign(rest);
+    parts.whole = TakeDigits(rest);
+    if (!rest.empty() && rest.front() == decimalSeparator) {
+        rest.remove_prefix(1);
+        parts.fraction = TakeDigits(rest);
+    }
+    if (parts.whole.empty() && parts.fraction.empty()) return std::nullopt;
+    if (!rest.empty() && (rest.front() == 'e' || rest.front() == 'E')) {
+        rest.remove_prefix(1);
+        parts.negativeExponent = TakeSign(rest);
+        parts.exponent = TakeDigits(rest);
+        if (parts.exponent.empty()) return std::nullopt;
+    }
+    if (!rest.empty()) return std::nullopt;
+    return parts;
+}
+
 // The "C" locale for strtold_l: the program may run under a locale with another decimal point.
 locale_t CLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -68,6 +100,14 @@ std::int64_t ParseInteger(const std::string& text, std::uint64_t maxPositive) {
 
 }  // namespace
 
+namespace {
+std::atomic<char> userDecimalSeparator{'.'};
+}  // namespace
+
+char UserDecimalSeparator() { return userDecimalSeparator.load(); }
+
+void SetUserDecimalSeparator(char separator) { userDecimalSeparator.store(separator); }
+
 std::int32_t StrToInt(const std::string& text) {
     return static_cast<std::int32_t>(ParseInteger(text, std::numeric_limits<std::int32_t>::max()));
 }
@@ -77,56 +117,39 @@ std::int64_t StrToInt64(const std::string& text) {
 }
 
 long double StrToFloat(const std::string& text, char decimalSeparator) {
-    const auto fail = [&]() -> long double {
-        throw ConversionError("'" + text + "' is not a valid floating point value");
-    };
-    std::string_view rest = TrimBlanks(text);
-    const bool negative = TakeSign(rest);
-    const std::string_view whole = TakeDigits(rest);
-    std::string_view fraction;
-    if (!rest.empty() && rest.front() == decimalSeparator) {
-        rest.remove_prefix(1);
-        fraction = TakeDigits(rest);
-    }
-    if (whole.empty() && fraction.empty()) return fail();
-    bool negativeExponent = false;
-    std::string_view exponent;
-    if (!rest.empty() && (rest.front() == 'e' || rest.front() == 'E')) {
-        rest.remove_prefix(1);
-        negativeExponent = TakeSign(rest);
-        exponent = TakeDigits(rest);
-        if (exponent.empty()) return fail();
-    }
-    if (!rest.empty()) return fail();
+    const std::optional<DecimalParts> parts = SplitDecimal(text, decimalSeparator);
+    if (!parts) throw ConversionError("'" + text + "' is not a valid floating point value");
 
     // Rebuilt in the C syntax, so the library does the correctly rounded conversion.
     std::string normal;
-    normal.reserve(whole.size() + fraction.size() + exponent.size() + 6);
-    if (negative) normal += '-';
-    normal.append(whole.empty() ? "0" : whole);
+    normal.reserve(parts->whole.size() + parts->fraction.size() + parts->exponent.size() + 6);
+    if (parts->negative) normal += '-';
+    normal.append(parts->whole.empty() ? "0" : parts->whole);
     normal += '.';
-    normal.append(fraction);
-    if (!exponent.empty()) {
+    normal.append(parts->fraction);
+    if (!parts->exponent.empty()) {
         normal += 'e';
-        normal += negativeExponent ? '-' : '+';
-        normal.append(exponent);
+        normal += parts->negativeExponent ? '-' : '+';
+        normal.append(parts->exponent);
     }
     const long double value = strtold_l(normal.c_str(), nullptr, CLocale());
-    if (std::isinf(value)) return fail();
+    if (std::isinf(value))
+        throw ConversionError("'" + text + "' is not a valid floating point value");
     return value;
 }
 
 bool StrToBool(const std::string& text) {
-    std::string_view rest = TrimBlanks(text);
-    std::string lower(rest);
+    std::string lower(TrimBlanks(text));
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (lower == "true") return true;
     if (lower == "false") return false;
 
-    TakeSign(rest);
-    const std::string_view digits = TakeDigits(rest);
-    if (digits.empty() || !rest.empty())
-        throw ConversionError("'" + text + "' is not a valid boolean value");
-    return digits.find_first_not_of('0') != std::string_view::npos;
+    // Any decimal number, of any size: only whether a digit of it is not 0 counts.
+    const std::optional<DecimalParts> parts = SplitDecimal(text, '.');
+    if (!parts) throw ConversionError("'" + text + "' is not a valid boolean value");
+    const auto nonZero = [](std::string_view digits) {
+        return digits.find_first_not_of('0') != std::string_view::npos;
+    };
+    return nonZero(parts->whole) || nonZero(parts->fraction);
 }

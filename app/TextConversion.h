@@ -24,5 +24,13 @@ std::int64_t StrToInt64(const std::string& text);
 // is refused, one too small for it becomes 0 or a subnormal value.
 long double StrToFloat(const std::string& text, char decimalSeparator);
 
-// "true" or "false" in any letter case, or an integer text of any length (non-zero is true).
+// "true" or "false" in any letter case, or a decimal number text of any length with '.' as the
+// separator and an optional exponent (non-zero is true: "1.5" and "-1" are true, "0.0" false).
 bool StrToBool(const std::string& text);
+
+// The decimal separator of the user's desktop, which the program shows and reads typed numbers
+// with (stored numbers are always written with '.'). '.' until the application sets it from
+// the user's locale; the spreadsheet stand-in reads typed cells with it, as a spreadsheet
+// program reads them with the desktop's.
+char UserDecimalSeparator();
+void SetUserDecimalSeparator(char separator);

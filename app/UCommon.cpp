@@ -38,7 +38,7 @@ std::int32_t TimeZoneBiasSeconds() {
     std::tm local{};
     errno = 0;
     if (now == static_cast<std::time_t>(-1) || !localtime_r(&now, &local))
-        throw AppError(std::string("Cannot read the time zone: ") +
+        throw AppError(std::string("无法读取时区：") +
                        std::strerror(errno != 0 ? errno : EOVERFLOW));
     return static_cast<std::int32_t>(local.tm_gmtoff);
 }

@@ -149,12 +149,12 @@ std::string EscapeCellText(const std::string& text) {
     return out;
 }
 
-bool IsPlainDecimal(std::string_view s) {
+bool IsPlainDecimal(std::string_view s, char decimalSeparator) {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t digits = 0;
     while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
+    if (i < s.size() && s[i] == decimalSeparator) {
         ++i;
         while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
     }
@@ -225,13 +225,15 @@ struct StringWriter : pugi::xml_writer {
 
 }  // namespace
 
-CellEntry CellEntry::Typed(const std::string& text) {
+CellEntry CellEntry::Typed(const std::string& text, char decimalSeparator) {
     if (text.empty()) return CellEntry{};
-    if (IsPlainDecimal(text)) {
-        const char* begin = text.data() + (text.front() == '+' ? 1 : 0);
+    if (IsPlainDecimal(text, decimalSeparator)) {
+        std::string number = text;  // in the C syntax for from_chars
+        std::replace(number.begin(), number.end(), decimalSeparator, '.');
+        const char* begin = number.data() + (number.front() == '+' ? 1 : 0);
         double value = 0;
-        const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
-        if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(value)) {
+        const auto [end, ec] = std::from_chars(begin, number.data() + number.size(), value);
+        if (ec == std::errc() && end == number.data() + number.size() && std::isfinite(value)) {
             return Number(value);
         }
     }

@@ -16,10 +16,10 @@ struct CellEntry {
     enum class Kind { Empty, Number, Boolean, Text };
 
     // The spreadsheet's reading of a typed text: a plain decimal number ("0.091", "-12",
-    // "1.5e3", '.' as separator) becomes a number; an empty text empties the cell; anything
-    // else stays text. A text starting with '=' stays text too: exported data never becomes
-    // a formula.
-    static CellEntry Typed(const std::string& text);
+    // "1.5e3"; with the desktop's decimal separator, "0,091" where that is ',') becomes a
+    // number; an empty text empties the cell; anything else stays text. A text starting with
+    // '=' stays text too: exported data never becomes a formula.
+    static CellEntry Typed(const std::string& text, char decimalSeparator);
     static CellEntry Number(double value);
     static CellEntry Boolean(bool value);
     static CellEntry Text(std::string value);

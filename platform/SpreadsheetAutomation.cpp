@@ -8,6 +8,7 @@
 
 #include "app/AppError.h"
 #include "app/MessageBox.h"
+#include "app/TextConversion.h"
 #include "platform/DocumentViewer.h"
 #include "platform/OoxmlWorkbook.h"
 #include "platform/UserDocuments.h"
@@ -126,7 +127,7 @@ public:
             case AutoValue::Kind::Empty:
                 break;
             case AutoValue::Kind::String:
-                entry = CellEntry::Typed(value.text);
+                entry = CellEntry::Typed(value.text, UserDecimalSeparator());
                 break;
             case AutoValue::Kind::Integer:
                 entry = CellEntry::Number(value.integer);

@@ -29,7 +29,7 @@ void TFrmLocation::FormCreate() {
     TFrmInfoBase2::FormCreate();
     // Start-up opens the module; a screen opened without it makes it as start-up would.
     if (!DMSuntime && DMMain) DMMain->OpenReferenceModules();
-    if (!DMSuntime) throw AppError("The city tree is not loaded");
+    if (!DMSuntime) throw AppError("城市列表尚未加载。");
     BindReferenceTree(*this, DMSuntime->dtLocations,
                       {{"location_id", "location_id", 80, false},
                        {"parent_id", "parent_id", 80, false},

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/DateTime.h"
@@ -21,6 +23,10 @@
 #include "shell/ErrorMessage.h"
 #include "shell/FieldBinder.h"
 #include "shell/QtDateTime.h"
+#include "shell/UFrmMain.h"
+#include "sizing/ProjectLoad.h"
+#include "sizing/SpinEdit.h"
+#include "sizing/UFrmControlPanel.h"
 #include "store/UDMProjects.h"
 #include "store/UDMUnit.h"
 
@@ -89,6 +95,21 @@ QDateEdit* NewDateEditor(const char* name) {
 
 void ShowRowIndicator(QTableView* grid) { grid->setVerticalHeader(new RowIndicatorHeader(grid)); }
 
+// The equipment lines as they stand, a line being edited with its new values.
+std::vector<EquipmentLine> LinesOf(const DataTable& lines) {
+    const int number = lines.FieldIndex("equipmentno");
+    const int quantity = lines.FieldIndex("unitq");
+    const int power = lines.FieldIndex("unitw");
+    const int hours = lines.FieldIndex("usehours");
+    std::vector<EquipmentLine> result;
+    result.reserve(static_cast<std::size_t>(lines.RecordCount()));
+    for (int row = 0; row < lines.RecordCount(); ++row)
+        result.push_back(
+            {lines.ValueAt(row, number).AsString(), lines.ValueAt(row, quantity).AsString(),
+             lines.ValueAt(row, power).AsString(), lines.ValueAt(row, hours).AsString()});
+    return result;
+}
+
 }  // namespace
 
 class TFrmProjects::ReloadSettled {
@@ -140,6 +161,14 @@ TFrmProjects::TFrmProjects(QWidget* owner) : TFrmBillMasterDetailBase(owner) {
     connect(Atnexport, &QAction::triggered, this, &TFrmProjects::AtnexportExecute);
     connect(dbgdQry, &QAbstractItemView::doubleClicked, this,
             &TFrmProjects::cxGridDBTableView1DblClick);
+
+    actCalcProject = NewBarItem("actCalcProject", "按工程计算", 27, true);
+    actCalcProject->setEnabled(false);
+    // After the family's items, so that they all stay in sight at the window's first size.
+    SetBarOrder({menuSearch, newreport, dxBarButton1, actAddItem, actdeleteItem, SaveReport, Cancle,
+                 deletereport, exportItem, menuExit, actCalcProject});
+    connect(actCalcProject, &QAction::triggered, this, &TFrmProjects::actCalcProjectExecute);
+    BuildLoadTotalRow();
 }
 
 TFrmProjects::~TFrmProjects() { ReleaseModule(); }
@@ -186,6 +215,23 @@ void TFrmProjects::BuildDetailEditors() {
     page->insertWidget(0, fields);
 }
 
+// Under the lines grid: the totals, and the command that sizes them where the user reads them
+// (on the bar it comes last, past the window's width until the window is widened).
+void TFrmProjects::BuildLoadTotalRow() {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    lblLoadTotal = new QLabel;
+    lblLoadTotal->setObjectName("lblLoadTotal");
+    lblLoadTotal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(lblLoadTotal, 1);
+    auto* button = new QToolButton;
+    button->setObjectName("btnCalcProject");
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setDefaultAction(actCalcProject);
+    row->addWidget(button);
+    static_cast<QVBoxLayout*>(pcDetail->layout())->addLayout(row);
+}
+
 void TFrmProjects::AddEditor(QGridLayout* layout, int row, int column, const char* labelName,
                              const QString& caption, QWidget* editor) {
     auto* label = new QLabel(caption);
@@ -226,7 +272,17 @@ void TFrmProjects::BindControls() {
     fields.Bind(cxDBTextEdit7, "worktime");
     fields.Bind(cxDBTextEdit8, "vdeep");
 
-    dsDetail->BindGrid(dbgdDetail, LineColumns());
+    DataTableModel* lines = dsDetail->BindGrid(dbgdDetail, LineColumns());
+    // The totals follow the lines and the project they belong to.
+    const auto refresh = [this] { RefreshLoadTotal(); };
+    for (DataTableModel* model : {projects, lines}) {
+        connect(model, &QAbstractItemModel::modelReset, this, refresh);
+        connect(model, &QAbstractItemModel::rowsInserted, this, refresh);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, refresh);
+        connect(model, &QAbstractItemModel::dataChanged, this, refresh);
+        connect(model, &DataTableModel::currentRecordChanged, this, refresh);
+    }
+    RefreshLoadTotal();
 }
 
 void TFrmProjects::ReleaseModule() {
@@ -272,12 +328,14 @@ bool TFrmProjects::FormCloseQuery() {
     if (Editing(m_module->dtMaster)) m_module->dtMaster.Post();
     const bool unsaved = m_module->dtMaster.HasPendingChanges() ||
                          (m_module->dtDetail.Active() && m_module->dtDetail.HasPendingChanges());
-    if (!SaveOrDiscard(unsaved)) return false;
-    ReleaseModule();
-    // Normally the window goes now; should it stay (the main window asks every screen before it
-    // closes), it takes no more commands without its module.
-    setEnabled(false);
-    return true;
+    // The module stays until the window really goes: the main window asks every screen before
+    // it closes and may still stay open (another screen or a question refuses).
+    return SaveOrDiscard(unsaved);
+}
+
+void TFrmProjects::FormClose(QCloseEvent* event) {
+    TFrmBillMasterDetailBase::FormClose(event);
+    if (event->isAccepted()) ReleaseModule();
 }
 
 // --- commands --------------------------------------------------------------------------------
@@ -340,6 +398,57 @@ void TFrmProjects::deletereportClick() {
 void TFrmProjects::AtnexportExecute() { m_module->ExportProject(); }
 
 void TFrmProjects::cxGridDBTableView1DblClick() { cxPageContral->setCurrentIndex(kDetailPage); }
+
+// The panel gets the load and the site of the project as they stand on screen; nothing is saved.
+// A line or site field that cannot be taken is refused before the panel is even brought up.
+void TFrmProjects::actCalcProjectExecute() {
+    if (!m_module || !FrmMain) return;
+    PostLineEditor();
+    const ProjectLoad load = SumProjectLoad(LinesOf(m_module->dtDetail));
+    // The site as its editors show it: a text the field cannot hold yet is on screen all the
+    // same and is judged here.
+    const ProjectSite site{cxDBTextEdit5->text().toStdString(), cxDBTextEdit6->text().toStdString(),
+                           cxDBTextEdit8->text().toStdString()};
+    const ProjectPanelEntries entries =
+        PrepareProjectPanelEntries(load, site, SpinEdit::DecimalSeparator());
+    FrmMain->ShowChildForm<TFrmControlPanel>()->CalculateFromProject(entries);
+}
+
+// --- the load of the lines ---------------------------------------------------------------------
+
+void TFrmProjects::RefreshLoadTotal() {
+    const bool linesLoaded = m_module && m_module->dtDetail.Active();
+    const DataTable* master = m_module ? &m_module->dtMaster : nullptr;
+    // The lines shown belong to the project shown, and there are some.
+    const bool projectWithLines =
+        linesLoaded && master->Active() && !master->IsEmpty() &&
+        master->ValueAt(master->RecNo(), master->FieldIndex("pGUID")).AsString() ==
+            m_module->CurrentProGUID &&
+        !m_module->dtDetail.IsEmpty();
+    actCalcProject->setEnabled(projectWithLines);
+    if (!linesLoaded) {
+        lblLoadTotal->clear();
+        return;
+    }
+    try {
+        lblLoadTotal->setText(
+            QString::fromStdString(ProjectLoadText(SumProjectLoad(LinesOf(m_module->dtDetail)))));
+        lblLoadTotal->setStyleSheet(QString());
+    } catch (const ProjectLoadError& error) {
+        lblLoadTotal->setText(
+            QString::fromStdString(std::string("合计：无法计算。") + error.what()));
+        lblLoadTotal->setStyleSheet("color: #b00000;");
+    }
+}
+
+void TFrmProjects::PostLineEditor() {
+    const QModelIndex index = dbgdDetail->currentIndex();
+    if (QWidget* editor = dbgdDetail->indexWidget(index)) {
+        QAbstractItemDelegate* delegate = dbgdDetail->itemDelegateForIndex(index);
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor);
+    }
+}
 
 // --- the focused project -----------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 class QDateEdit;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class TDMProjects;
 
@@ -24,8 +25,8 @@ public:
 
     // Makes the module, binds the controls, sets the date range and runs the search.
     void FormCreate() override;
-    // Posts what is being edited, asks whether to save unsaved changes, and frees the module
-    // unless the user cancels.
+    // Posts what is being edited and asks whether to save unsaved changes; false when the user
+    // cancels.
     bool FormCloseQuery() override;
 
     // Detail page: the current project's record.
@@ -43,6 +44,10 @@ public:
     QLineEdit* cxDBTextEdit8;
     // The units table, the list of the lines' unit column.
     DataSource* dsUnit;
+    // Under the lines grid: their count, total power and daily energy, following every edit.
+    QLabel* lblLoadTotal;
+    // "按工程计算": sizes the current project's load in the quick calculation panel.
+    QAction* actCalcProject;
 
     // Commands.
     void menuSearchClick();
@@ -56,6 +61,11 @@ public:
     void AtnexportExecute();
     void cxGridDBTableView1DblClick();
     void cxGridDBTableView1FocusedRecordChanged();
+    void actCalcProjectExecute();
+
+protected:
+    // The window goes: the module is freed with its tables closed.
+    void FormClose(QCloseEvent* event) override;
 
 private:
     // While a command runs that has settled what happens to unsaved changes (asked, or drops
@@ -63,10 +73,16 @@ private:
     class ReloadSettled;
 
     void BuildDetailEditors();
+    void BuildLoadTotalRow();
     void AddEditor(QGridLayout* layout, int row, int column, const char* labelName,
                    const QString& caption, QWidget* editor);
     void BindControls();
     void ReleaseModule();
+    // The totals line and whether "按工程计算" can run, after any change of the lines or of the
+    // current project.
+    void RefreshLoadTotal();
+    // A cell being edited in the lines grid takes its typed value.
+    void PostLineEditor();
 
     // The question before unsaved changes are dropped: "数据已经被修改，确定是否保存？".
     static MsgResult AskToSave();

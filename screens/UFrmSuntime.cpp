@@ -20,7 +20,7 @@
 namespace {
 
 TDMMain& Main() {
-    if (!DMMain) throw AppError("The main data module is not loaded");
+    if (!DMMain) throw AppError("主数据模块尚未加载。");
     return *DMMain;
 }
 

@@ -19,7 +19,7 @@ constexpr int kNameColumn = 1;
 TDMUnit& Units() {
     // Start-up opens the module; a screen opened without it makes it as start-up would.
     if (!DMUnit && DMMain) DMMain->OpenReferenceModules();
-    if (!DMUnit) throw AppError("The measurement units are not loaded");
+    if (!DMUnit) throw AppError("计量单位尚未加载。");
     return *DMUnit;
 }
 

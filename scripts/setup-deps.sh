@@ -19,7 +19,21 @@ PACKAGES=(
   libreoffice-calc xdg-utils
   # local time zones (the time-zone tests use Asia/Shanghai)
   tzdata
+  # a comma-decimal locale (de_DE.UTF-8, generated below) for the panel's locale test
+  locales
 )
+
+SUDO=""
+[[ $(id -u) -eq 0 ]] || SUDO="sudo"
+
+# Generates de_DE.UTF-8 unless the system already has it.
+ensure_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE.utf8' && return 0
+  echo "setup: generating the locale de_DE.UTF-8"
+  $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen
+}
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do
@@ -28,16 +42,16 @@ for pkg in "${PACKAGES[@]}"; do
 done
 
 if [[ ${#missing[@]} -eq 0 ]]; then
+  ensure_locale
   exit 0
 fi
 
-SUDO=""
-if [[ $(id -u) -ne 0 ]]; then
+if [[ -n "$SUDO" ]]; then
   command -v sudo >/dev/null || { echo "setup: missing packages (${missing[*]}) and not root" >&2; exit 1; }
-  SUDO="sudo"
 fi
 
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+ensure_locale

@@ -42,7 +42,7 @@ void DataSource::SetDataSet(DataTable* table) {
 }
 
 DataTableModel* DataSource::BindGrid(QTableView* grid, std::vector<ColumnDef> columns) {
-    if (!m_table) throw AppError("Data source " + objectName().toStdString() + " has no table");
+    if (!m_table) throw AppError("数据源 " + objectName().toStdString() + " 没有数据表。");
     auto* model = new DataTableModel(*m_table, std::move(columns), this);
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -60,7 +60,7 @@ DataTableModel* DataSource::BindGrid(QTableView* grid, std::vector<ColumnDef> co
 DataTreeModel* DataSource::BindTree(QTreeView* tree, std::vector<ColumnDef> columns,
                                     const std::string& keyField, const std::string& parentField,
                                     std::int64_t rootValue) {
-    if (!m_table) throw AppError("Data source " + objectName().toStdString() + " has no table");
+    if (!m_table) throw AppError("数据源 " + objectName().toStdString() + " 没有数据表。");
     auto* model =
         new DataTreeModel(*m_table, std::move(columns), keyField, parentField, rootValue, this);
     tree->setModel(model);
@@ -76,7 +76,7 @@ DataTreeModel* DataSource::BindTree(QTreeView* tree, std::vector<ColumnDef> colu
 }
 
 FieldBinder& DataSource::Fields() {
-    if (!m_table) throw AppError("Data source " + objectName().toStdString() + " has no table");
+    if (!m_table) throw AppError("数据源 " + objectName().toStdString() + " 没有数据表。");
     if (!m_fields) {
         m_fields = new FieldBinder(*m_table, this);
         m_bound.push_back(m_fields);

@@ -1,9 +1,11 @@
 #include "shell/SolvaneApplication.h"
 
+#include "app/TextConversion.h"
 #include "app/UDMMain.h"
 #include "shell/ErrorMessage.h"
 #include "shell/ImageLists.h"
 #include "shell/UFrmMain.h"
+#include "sizing/SpinEdit.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ SolvaneApplication::SolvaneApplication(int& argc, char** argv)
       m_previousBusyCursor(SetBusyCursor(&m_busyCursor)),
       m_previousDocumentViewer(SetDocumentViewer(&m_documentViewer)) {
     setApplicationName("Solvane");
-    setApplicationDisplayName(kTitle);
+    SetUserDecimalSeparator(SpinEdit::LocaleDecimalSeparator());
     setWindowIcon(MainWindowImage(kWindowImage));
 }
 

@@ -186,6 +186,12 @@ void TFrmMain::FocusWindowChanged(QWindow* window) {
 
 bool TFrmMain::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
+    // The first showing opens the panel whether or not the window system activates the window
+    // (without a window manager, or with one that keeps the focus elsewhere, it may never be).
+    if (event->type() == QEvent::Show && !m_panelOpenedOnShow) {
+        m_panelOpenedOnShow = true;
+        FormActivate();
+    }
     if (event->type() == QEvent::WindowActivate) {
         const bool skip = m_returningFromMessage;
         m_returningFromMessage = false;

@@ -93,6 +93,7 @@ private:
     // follows its closing does not open the panel again, so that a message shown on activation
     // cannot come back for ever.
     bool m_returningFromMessage = false;
+    bool m_panelOpenedOnShow = false;
 };
 
 extern TFrmMain* FrmMain;

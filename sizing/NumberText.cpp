@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/AppError.h"
+#include "app/TextConversion.h"
+
 namespace {
 
 constexpr int kDecimalDigits = 18;     // the decimal form the rounding starts from
@@ -98,5 +101,16 @@ std::string FormatFixed(long double value, int decimals, char decimalSeparator) 
         text += decimalSeparator;
         for (int power = -1; power >= -decimals; --power) text += DigitAt(number, power);
     }
+    return text;
+}
+
+std::string WithDecimalSeparator(const std::string& storedText, char decimalSeparator) {
+    try {
+        StrToFloat(storedText, '.');
+    } catch (const ConversionError&) {
+        return storedText;
+    }
+    std::string text = storedText;
+    std::replace(text.begin(), text.end(), '.', decimalSeparator);
     return text;
 }

@@ -20,3 +20,7 @@
 //
 // `decimals` is clamped to 0..18.
 std::string FormatFixed(long double value, int decimals, char decimalSeparator);
+
+// A number text as the database holds it ("3.86", always with '.') written with the given
+// decimal separator ("3,86"); a text that is no such number is returned unchanged.
+std::string WithDecimalSeparator(const std::string& storedText, char decimalSeparator);

@@ -23,7 +23,26 @@ void RefuseZeroSunRate() {
     Messages().Show(request);
 }
 
+[[noreturn]] void RefuseAsNoNumber(const std::string& text) {
+    throw ConversionError("'" + text + "' is not a valid floating point value");
+}
+
+// "inf", "-Infinity", "NaN": texts the C library would take for numbers, the editors not.
+bool IsNonFiniteWord(const std::string& text) {
+    std::string word;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '+' && c != '-')
+            word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return word == "inf" || word == "infinity" || word == "nan";
+}
+
 }  // namespace
+
+double TextToDouble(const std::string& text, char decimalSeparator) {
+    const double value = static_cast<double>(StrToFloat(text, decimalSeparator));
+    if (!std::isfinite(value)) RefuseAsNoNumber(text);
+    return value;
+}
 
 bool CalculateSizing(const SizingEntries& entries, SizingSink& sink, char decimalSeparator) {
     return RunSizing(entries, sink, decimalSeparator).has_value();
@@ -121,7 +140,7 @@ std::optional<SizingResult> RunSizing(const SizingEntries& in, SizingSink& sink,
     r.entries = in;
     r.method = in.method;
     r.efficiency = in.efficiency;
-    const double s = ToDouble(StrToFloat(in.sunRateText, decimalSeparator));
+    const double s = TextToDouble(in.sunRateText, decimalSeparator);
 
     const double e = MultiplyDoubles(in.loadPower, in.workTime);  // daily watt-hours, a double
     r.dailyLoad = e;
@@ -187,11 +206,14 @@ std::string KilowattText(const std::string& panelWPText, char decimalSeparator) 
 }
 
 double SpinValue(const std::string& text, char decimalSeparator) {
+    long double value = 0;
     try {
-        const long double value = StrToFloat(text, decimalSeparator);
-        const double stored = static_cast<double>(value);
-        return std::isfinite(stored) ? stored : 0.0;
+        value = StrToFloat(text, decimalSeparator);
     } catch (const ConversionError&) {
-        return 0.0;
+        if (IsNonFiniteWord(text)) throw;
+        return 0.0;  // empty, or a number still being typed
     }
+    const double stored = static_cast<double>(value);
+    if (!std::isfinite(stored)) RefuseAsNoNumber(text);
+    return stored;
 }

@@ -140,5 +140,10 @@ inline constexpr std::array<const char*, 4> FormulaTexts2 = {
 std::string KilowattText(const std::string& panelWPText, char decimalSeparator);
 
 // The numeric value a spin editor holds for a text: its number, or 0 when the text is empty
-// or no number.
+// or no number. A number beyond the range of a double ("1e400") and an infinity or NaN word
+// are no value at all: they fail with a ConversionError naming the text.
 double SpinValue(const std::string& text, char decimalSeparator);
+
+// A text converted to a 64-bit double; a number beyond its range fails with the ConversionError
+// of a text that is no number.
+double TextToDouble(const std::string& text, char decimalSeparator);

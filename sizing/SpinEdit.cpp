@@ -28,6 +28,15 @@ bool IsNumber(const std::string& text, char separator) {
     }
 }
 
+// The number of a text for stepping and limits: a text with no value counts as 0 there.
+double NumberOrZero(const std::string& text, char separator) {
+    try {
+        return SpinValue(text, separator);
+    } catch (const ConversionError&) {
+        return 0.0;
+    }
+}
+
 }  // namespace
 
 SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
@@ -36,7 +45,9 @@ SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     connect(this, &QAbstractSpinBox::editingFinished, this, &SpinEdit::BringInsideLimits);
 }
 
-char SpinEdit::DecimalSeparator() {
+char SpinEdit::DecimalSeparator() { return UserDecimalSeparator(); }
+
+char SpinEdit::LocaleDecimalSeparator() {
     const QString point = QLocale().decimalPoint();
     if (point.size() == 1 && point[0].unicode() > 0x20 && point[0].unicode() < 0x7f)
         return static_cast<char>(point[0].unicode());
@@ -67,12 +78,12 @@ QString SpinEdit::TextOf(double value) const {
 
 void SpinEdit::stepBy(int steps) {
     if (isReadOnly()) return;
-    setText(TextOf(Clamped(value() + steps)));
+    setText(TextOf(Clamped(NumberOrZero(text().toStdString(), DecimalSeparator()) + steps)));
 }
 
 QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
     if (isReadOnly()) return StepNone;
-    const double current = value();
+    const double current = NumberOrZero(text().toStdString(), DecimalSeparator());
     StepEnabled enabled = StepNone;
     if (!m_maximum || current < *m_maximum) enabled |= StepUpEnabled;
     if (!m_minimum || current > *m_minimum) enabled |= StepDownEnabled;
@@ -86,12 +97,12 @@ QValidator::State SpinEdit::validate(QString& input, int&) const {
     // Only a complete number counts; "-", "1e" or "." are on their way to one.
     const std::string text = input.toStdString();
     if (!IsNumber(text, separator)) return QValidator::Intermediate;
-    const double number = SpinValue(text, separator);
+    const double number = NumberOrZero(text, separator);
     return Clamped(number) == number ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 void SpinEdit::fixup(QString& input) const {
-    const double number = SpinValue(input.toStdString(), DecimalSeparator());
+    const double number = NumberOrZero(input.toStdString(), DecimalSeparator());
     if (!input.isEmpty() && Clamped(number) != number) input = TextOf(Clamped(number));
 }
 

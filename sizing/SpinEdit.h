@@ -15,13 +15,16 @@ class SpinEdit : public QAbstractSpinBox {
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
 
-    // The decimal separator numbers are read and written with: the user's locale's, or '.'
-    // where that is not a single plain character.
+    // The decimal separator numbers are read and written with: the program's (set at start-up
+    // from LocaleDecimalSeparator).
     static char DecimalSeparator();
+    // The user's locale's decimal separator, or '.' where that is not a single plain character.
+    static char LocaleDecimalSeparator();
 
     QString text() const;
     void setText(const QString& text);
-    // The number the text holds; 0 for an empty or non-numeric text.
+    // The number the text holds; 0 for an empty or non-numeric text. A number beyond the range
+    // of a double fails with a ConversionError naming the text.
     double value() const;
 
     void SetLimits(double minimum, double maximum);

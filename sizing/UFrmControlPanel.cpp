@@ -23,7 +23,9 @@
 #include "shell/DataSource.h"
 #include "shell/DataTreeModel.h"
 #include "shell/ErrorMessage.h"
+#include "sizing/NumberText.h"
 #include "sizing/PopupEdit.h"
+#include "sizing/ProjectLoad.h"
 #include "sizing/SizingCalculation.h"
 #include "sizing/SpinEdit.h"
 #include "store/UDMSuntime.h"
@@ -148,6 +150,18 @@ private:
     QLineEdit* m_panelWP;
     QLineEdit* m_unitAH;
 };
+
+bool IsEnterKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// A stored number as the panel's editors show and read it: with the user's decimal separator.
+QString ShownNumber(const Field& field) {
+    return QString::fromStdString(
+        WithDecimalSeparator(field.AsString(), SpinEdit::DecimalSeparator()));
+}
 
 }  // namespace
 
@@ -291,6 +305,8 @@ void TFrmControlPanel::BuildCityTree() {
     connect(cityTreeList, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         RunShowingErrors([this, &index] { cityTreeListClick(index); });
     });
+    // Enter picks the highlighted city as a click does (see eventFilter).
+    cityTreeList->installEventFilter(this);
 }
 
 void TFrmControlPanel::FormCreate() {
@@ -351,6 +367,13 @@ void TFrmControlPanel::cbRainDaysPropertiesChange() {
 }
 
 bool TFrmControlPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cityTreeList && IsEnterKey(event)) {
+        const QModelIndex current = cityTreeList->currentIndex();
+        if (current.isValid()) {
+            RunShowingErrors([this, &current] { cityTreeListClick(current); });
+            return true;
+        }
+    }
     if (watched == cbRainDays) {
         const auto reason = event->type() == QEvent::FocusOut
                                 ? static_cast<QFocusEvent*>(event)->reason()
@@ -359,10 +382,7 @@ bool TFrmControlPanel::eventFilter(QObject* watched, QEvent* event) {
         // for the box's own list, after which the user goes on typing.
         const bool left = event->type() == QEvent::FocusOut &&
                           reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-        const bool enter = event->type() == QEvent::KeyPress &&
-                           (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
-        if (left || enter) RunShowingErrors([this] { RainDaysEditingFinished(); });
+        if (left || IsEnterKey(event)) RunShowingErrors([this] { RainDaysEditingFinished(); });
     }
     return TFrmNoCloseBase::eventFilter(watched, event);
 }
@@ -383,13 +403,13 @@ void TFrmControlPanel::cityTreeListClick(const QModelIndex& index) {
     if (row >= 0 && suntime.RecNo() != row) suntime.SetRecNo(row);
 
     cbCity->setText(QString::fromStdString(suntime.FieldByName("city").AsString()));
-    edSunRate1->setText(QString::fromStdString(suntime.FieldByName("avgtime").AsString()));
+    edSunRate1->setText(ShownNumber(suntime.FieldByName("avgtime")));
     cbCity->CloseUp();
     const std::int64_t locationId = suntime.FieldByName("location_id").AsInteger();
     DataTable& locations = DMSuntime->dtLocations;
     if (locations.FindKey({FieldValue(locationId)})) {
-        edLongitude->setText(QString::fromStdString(locations.FieldByName("longitude").AsString()));
-        edLatitude->setText(QString::fromStdString(locations.FieldByName("latitude").AsString()));
+        edLongitude->setText(ShownNumber(locations.FieldByName("longitude")));
+        edLatitude->setText(ShownNumber(locations.FieldByName("latitude")));
     }
 }
 
@@ -408,4 +428,29 @@ void TFrmControlPanel::AtnexportExecute() {
     if (const SpinEdit* sunRate = CheckedSunRateEditor())
         cells.push_back({9, 1, [sunRate] { return sunRate->text().toStdString(); }});
     ExportToTemplate(DMMain->ExecutableFolder() + kPriceTemplate, cells);
+}
+
+void TFrmControlPanel::CalculateFromProject(const ProjectPanelEntries& entries) {
+    const char separator = SpinEdit::DecimalSeparator();
+    if (entries.sunRate) {
+        const double sunRate = SpinValue(*entries.sunRate, separator);
+        if (sunRate < edSunRate2->Minimum().value_or(sunRate) ||
+            sunRate > edSunRate2->Maximum().value_or(sunRate))
+            throw AppError("日照系数 " + *entries.sunRate + " 超出自定系数的范围。");
+    }
+    edWP->setText(QString::fromStdString(entries.loadPower));
+    edWorkTime->setText(QString::fromStdString(entries.workTime));
+    if (entries.rainDays) {
+        const QString rainDays = QString::fromStdString(*entries.rainDays);
+        if (cbRainDays->currentText() == rainDays)
+            cbRainDaysPropertiesChange();  // no change to tell of: the proposal runs all the same
+        else
+            cbRainDays->setEditText(rainDays);  // its change proposes the recharge days
+    }
+    if (entries.vDeep) edVDeep->setText(QString::fromStdString(*entries.vDeep));
+    if (entries.sunRate) {
+        crRate2->setChecked(true);
+        edSunRate2->setText(QString::fromStdString(*entries.sunRate));
+    }
+    dxBarButton1Click();
 }

@@ -5,6 +5,7 @@
 class DataSource;
 class GlobalHotKey;
 class PopupEdit;
+struct ProjectPanelEntries;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -101,4 +102,11 @@ private:
     // A rainy-days text being typed that is no integer yet: its conversion error is reported
     // when the user leaves the box, not at every keystroke.
     bool m_rainDaysUnreported = false;
+
+public:
+    // Fills the panel with the entries prepared from a project, then calculates as F2 does.
+    // An entry without a value leaves its control as it is; the rainy days propose the recharge
+    // days as a pick of them does; a coefficient checks the custom option. A coefficient outside
+    // the custom editor's limits is refused before any control changes.
+    void CalculateFromProject(const ProjectPanelEntries& entries);
 };

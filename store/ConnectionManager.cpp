@@ -36,14 +36,12 @@ std::string ConnectionManager::DatabasePathOf(const std::string& connectionStrin
     // The path is the last parameter and may itself hold ';' or '=': it runs to the final ';'.
     const auto start = connectionString.find(kDatabaseKey);
     if (start == std::string::npos)
-        throw DatabaseError("The connection string '" + connectionString +
-                            "' names no database file.");
+        throw DatabaseError("连接字符串“" + connectionString + "”没有指明数据库文件。");
     std::string path =
         connectionString.substr(start + std::char_traits<char>::length(kDatabaseKey));
     if (!path.empty() && path.back() == ';') path.pop_back();
     if (path.empty())
-        throw DatabaseError("The connection string '" + connectionString +
-                            "' names no database file.");
+        throw DatabaseError("连接字符串“" + connectionString + "”没有指明数据库文件。");
     return path;
 }
 

@@ -452,8 +452,7 @@ void DataTable::RemoveRowAt(int pos) {
 bool DataTable::FindKey(const std::vector<FieldValue>& keyValues) {
     RequireActive();
     if (m_state != DataTableState::Browse) m_modified ? Post() : Cancel();
-    if (m_indexFields.empty())
-        throw AppError("No index fields are set on table '" + m_logicalName + "'");
+    if (m_indexFields.empty()) throw AppError("数据表“" + m_logicalName + "”没有设置索引字段。");
     std::vector<FieldValue> key;
     for (size_t i = 0; i < keyValues.size() && i < m_indexFields.size(); ++i)
         key.push_back(keyValues[i].ConvertedTo(m_fields[m_indexFields[i]].type));
@@ -490,7 +489,7 @@ void DataTable::WriteUpdates(SqliteConnection& connection, std::vector<Row*>& as
             keyFields.push_back(index);
         }
     if (keyFields.empty())
-        throw DatabaseError("Table '" + def.targetTable + "' has no key to write changes by.");
+        throw DatabaseError("数据表“" + def.targetTable + "”没有可据以写入修改的主键。");
     // A single integer key left empty on insert is assigned by the database and read back.
     autoKey = keyFields.size() == 1 && m_fields[keyFields[0]].type == FieldType::Integer
                   ? keyFields[0]
@@ -544,9 +543,8 @@ void DataTable::WriteUpdates(SqliteConnection& connection, std::vector<Row*>& as
                 update.Step();
                 update.Reset();
                 if (connection.Changes() == 0)
-                    throw DatabaseError("Cannot save a change to table '" + def.targetTable +
-                                        "': the row with " + describeKey(delta.oldValues) +
-                                        " is no longer in the database.");
+                    throw DatabaseError("无法保存对数据表“" + def.targetTable + "”的修改：" +
+                                        describeKey(delta.oldValues) + " 的行已不在数据库中。");
                 break;
             }
             case ChangeKind::Delete: {
@@ -554,9 +552,8 @@ void DataTable::WriteUpdates(SqliteConnection& connection, std::vector<Row*>& as
                 remove.Step();
                 remove.Reset();
                 if (connection.Changes() == 0)
-                    throw DatabaseError("Cannot delete from table '" + def.targetTable +
-                                        "': the row with " + describeKey(delta.oldValues) +
-                                        " is no longer in the database.");
+                    throw DatabaseError("无法从数据表“" + def.targetTable + "”中删除：" +
+                                        describeKey(delta.oldValues) + " 的行已不在数据库中。");
                 break;
             }
         }

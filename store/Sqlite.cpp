@@ -15,13 +15,13 @@ std::string Describe(int code, const char* engineText) {
     switch (code & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return std::string("the database is locked by another program (") + engineText + ")";
+            return std::string("数据库正被另一个程序锁定（") + engineText + "）";
         case SQLITE_READONLY:
-            return std::string("the database file is read-only (") + engineText + ")";
+            return std::string("数据库文件是只读的（") + engineText + "）";
         case SQLITE_NOTADB:
-            return std::string("the file is not a database (") + engineText + ")";
+            return std::string("该文件不是数据库（") + engineText + "）";
         case SQLITE_CORRUPT:
-            return std::string("the database file is damaged (") + engineText + ")";
+            return std::string("数据库文件已损坏（") + engineText + "）";
         default:
             return engineText;
     }
@@ -41,14 +41,13 @@ std::unique_ptr<SqliteConnection> SqliteConnection::OpenExisting(const std::stri
                                                                  int flags) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
-        throw DatabaseError("The database file '" + path + "' does not exist.");
+        throw DatabaseError("数据库文件“" + path + "”不存在。");
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
-        throw DatabaseError("Cannot open the database file '" + path +
-                            "': " + Describe(rc, text.c_str()));
+        throw DatabaseError("无法打开数据库文件“" + path + "”：" + Describe(rc, text.c_str()));
     }
     std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, path));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -56,7 +55,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::OpenExisting(const std::stri
     // Reading the catalogue fails at once on a file that is not a database.
     const int check =
         sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (check != SQLITE_OK) connection->Fail(check, "open the database file");
+    if (check != SQLITE_OK) connection->Fail(check, "无法打开");
     return connection;
 }
 
@@ -67,7 +66,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Create(const std::string& pa
     if (rc != SQLITE_OK) {
         const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
-        throw DatabaseError("Cannot create the database file '" + path + "': " + text);
+        throw DatabaseError("无法创建数据库文件“" + path + "”：" + text);
     }
     sqlite3_extended_result_codes(db, 1);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db, path));
@@ -76,15 +75,15 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Create(const std::string& pa
 SqliteConnection::~SqliteConnection() { sqlite3_close_v2(m_db); }
 
 void SqliteConnection::Fail(int code, const std::string& doing) const {
-    throw DatabaseError("Cannot " + doing + " '" + m_path +
-                        "': " + Describe(code, sqlite3_errmsg(m_db)));
+    throw DatabaseError("数据库文件“" + m_path + "”" + doing + "：" +
+                        Describe(code, sqlite3_errmsg(m_db)));
 }
 
 void SqliteConnection::Execute(const std::string& sql) {
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error);
     sqlite3_free(error);
-    if (rc != SQLITE_OK) Fail(rc, "run a statement on");
+    if (rc != SQLITE_OK) Fail(rc, "无法执行语句");
 }
 
 std::int64_t SqliteConnection::LastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
@@ -94,12 +93,12 @@ int SqliteConnection::Changes() const { return sqlite3_changes(m_db); }
 void SqliteConnection::Begin() {
     // IMMEDIATE takes the write lock up front, so a locked file fails before anything is written.
     const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) Fail(rc, "start writing to");
+    if (rc != SQLITE_OK) Fail(rc, "无法开始写入");
 }
 
 void SqliteConnection::Commit() {
     const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) Fail(rc, "save changes to");
+    if (rc != SQLITE_OK) Fail(rc, "无法保存修改");
 }
 
 void SqliteConnection::Rollback() noexcept {
@@ -110,12 +109,12 @@ SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view 
     : m_connection(connection) {
     const int rc = sqlite3_prepare_v2(connection.Handle(), sql.data(), static_cast<int>(sql.size()),
                                       &m_stmt, nullptr);
-    if (rc != SQLITE_OK) m_connection.Fail(rc, "prepare a statement on");
+    if (rc != SQLITE_OK) m_connection.Fail(rc, "无法准备语句");
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }
 
-void SqliteStatement::Fail(int code) const { m_connection.Fail(code, "read or write"); }
+void SqliteStatement::Fail(int code) const { m_connection.Fail(code, "无法读写"); }
 
 int SqliteStatement::ParameterIndex(const std::string& name) const {
     return sqlite3_bind_parameter_index(m_stmt, name.c_str());

@@ -80,15 +80,17 @@ TEST(StrToFloat, RefusesEverythingElseNamingTheText) {
                   "'" + std::string(c.text) + "' is not a valid floating point value");
 }
 
-TEST(StrToBool, AcceptsTrueFalseInAnyCaseOrAnInteger) {
+TEST(StrToBool, AcceptsTrueFalseInAnyCaseOrANumber) {
     const std::pair<const char*, bool> cases[] = {
-        {"true", true}, {"TRUE", true}, {"False", false}, {" true ", true}, {"1", true},
-        {"0", false},   {"-1", true},   {"00", false},    {"+2", true},     {"99999999999", true}};
+        {"true", true}, {"TRUE", true},  {"False", false}, {" true ", true}, {"1", true},
+        {"0", false},   {"-1", true},    {"00", false},    {"+2", true},     {"99999999999", true},
+        {"0.0", false}, {"1.5", true},   {"-0.5", true},   {".0", false},    {"0e7", false},
+        {"2E-3", true}, {"1e5000", true}};
     for (const auto& [text, value] : cases) EXPECT_EQ(StrToBool(text), value) << text;
 }
 
 TEST(StrToBool, RefusesEverythingElseNamingTheText) {
-    for (const char* text : {"yes", "", "t", "1.0", "truefalse", "on"})
+    for (const char* text : {"yes", "", "t", "1,5", ".", "1e", "1.0x", "truefalse", "on", "nan"})
         EXPECT_EQ(ErrorOf([&] { StrToBool(text); }),
                   "'" + std::string(text) + "' is not a valid boolean value");
 }

@@ -474,6 +474,33 @@ private slots:
         ClickCalculate();
         QCOMPARE(Results(), (QStringList{"10.0", "", ""}));
         QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(m_boxes->Shown()[0].caption, std::string("提示"));
+        QCOMPARE(m_boxes->Shown()[0].text, std::string("Floating point division by zero"));
+    }
+
+    void aNumberBeyondADoubleIsAConversionError_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("load") << "edWP"
+                              << "1e400";
+        QTest::newRow("hours") << "edWorkTime"
+                               << "-1e400";
+        QTest::newRow("custom coefficient") << "edSunRate2"
+                                            << "1e400";
+    }
+
+    void aNumberBeyondADoubleIsAConversionError() {
+        QFETCH(QString, editor);
+        QFETCH(QString, text);
+        UseCustomCoefficient("5");
+        ClickCalculate();
+        const QStringList before = Results();
+        Find<SpinEdit>(qPrintable(editor))->setText(text);
+        ClickCalculate();
+        QCOMPARE(Results(), before);
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(m_boxes->Shown()[0].text,
+                 "'" + text.toStdString() + "' is not a valid floating point value");
     }
 
     // --- the city pick -------------------------------------------------------------------
@@ -523,6 +550,33 @@ private slots:
         ClickCalculate();
         QCOMPARE(m_boxes->Shown().size(), 1u);
         QCOMPARE(m_boxes->Shown()[0].text, std::string("日照系数不能为0。"));
+    }
+
+    void keysInTheCityList_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("picks");
+        QTest::newRow("Return") << static_cast<int>(Qt::Key_Return) << true;
+        QTest::newRow("Enter") << static_cast<int>(Qt::Key_Enter) << true;
+        QTest::newRow("Escape") << static_cast<int>(Qt::Key_Escape) << false;
+    }
+
+    void keysInTheCityList() {
+        QFETCH(int, key);
+        QFETCH(bool, picks);
+        QTest::mouseClick(m_panel->cbCity, Qt::LeftButton);
+        QVERIFY(m_panel->cbCity->DroppedDown());
+        QTreeView* tree = m_panel->cityTreeList;
+        QVERIFY(tree->hasFocus());
+        tree->setCurrentIndex(CityIndex("北京市", QString()));
+        QTest::keyClick(tree, Qt::Key_Right);  // the arrows still move through the tree
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(tree->currentIndex(), CityIndex("北京市", "北京市"));
+        QTest::keyClick(tree, static_cast<Qt::Key>(key));
+        QVERIFY(!m_panel->cbCity->DroppedDown());
+        QCOMPARE(m_panel->cbCity->text(), picks ? QString("北京市") : QString());
+        QCOMPARE(m_panel->edSunRate1->text(), picks ? QString("3.86") : QString());
+        QCOMPARE(m_panel->edLongitude->text(), picks ? QString("116.4053") : QString());
+        QVERIFY(m_boxes->Shown().empty());
     }
 
     void aTreeClickWhileTheDropDownIsClosedDoesNothing() {
@@ -590,6 +644,29 @@ private slots:
         QCOMPARE(workbook.Value("A9"), std::string("5"));
         QCOMPARE(desktop.Opened().size(), size_t(1));
         QCOMPARE(desktop.Opened()[0], QUrl::fromLocalFile(QString::fromStdString(saved[0])));
+    }
+
+    // Run by test_control_panel_comma under a German locale: the database's '.'-numbers are
+    // shown and used with ',', and the workbook reads the exported texts as numbers.
+    void aCommaDecimalDesktopShowsUsesAndExportsNumbers() {
+        if (SpinEdit::DecimalSeparator() != ',') QSKIP("needs a locale whose separator is ','");
+        std::filesystem::copy_file(std::string(SOLVANE_RUNTIME_DIR) + "/data/danjiacount.xltx",
+                                   m_installation->Folder() + "data/danjiacount.xltx");
+        TestDocumentsFolder documents;
+        RecordingDesktop desktop;
+        PickCity("北京市", "北京市");
+        QCOMPARE(m_panel->edSunRate1->text(), QString("3,86"));
+        QCOMPARE(m_panel->edLongitude->text(), QString("116,4053"));
+        QCOMPARE(m_panel->edLatitude->text(), QString("39,9050"));
+        ClickCalculate();
+        QCOMPARE(Results(), (QStringList{"10,0", "118,4", "71,4"}));
+        m_panel->exportItem->trigger();
+        QVERIFY(m_boxes->Shown().empty());
+        const SavedWorkbook workbook(documents.Workbooks().at(0));
+        for (const char* cell : {"B4", "A9"})  // number cells
+            QCOMPARE(std::string(workbook.Cell(cell).attribute("t").value()), std::string());
+        QCOMPARE(workbook.Value("B4"), std::string("0.118"));
+        QCOMPARE(workbook.Value("A9"), std::string("3.86"));
     }
 
     void theApplicationShowsTheBusyCursorAndTheSavedWorkbook() {

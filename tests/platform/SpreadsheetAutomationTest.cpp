@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "app/AppError.h"
+#include "app/TextConversion.h"
 #include "platform/Automation.h"
 #include "platform/DocumentViewer.h"
 #include "platform/OoxmlWorkbook.h"
@@ -219,9 +220,10 @@ TEST_F(SpreadsheetStandInTest, KeepsWhatWasWrittenWhenALaterStepFails) {
 struct TypedCase {
     const char* name;
     std::string typed;
-    const char* type;    // the cell's t attribute: "" for a number or an empty cell
-    std::string stored;  // the number or the text of the cell
-    std::string rawXml;  // a piece of the sheet's XML the entry must produce, if any
+    const char* type;      // the cell's t attribute: "" for a number or an empty cell
+    std::string stored;    // the number or the text of the cell
+    std::string rawXml;    // a piece of the sheet's XML the entry must produce, if any
+    char separator = '.';  // the desktop's decimal separator
 };
 
 void PrintTo(const TypedCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
@@ -232,7 +234,9 @@ class TypedEntryTest : public SpreadsheetStandInTest,
 // A text is stored as a user typing it into B4 would have it.
 TEST_P(TypedEntryTest, StoresTheTextAsTyped) {
     const TypedCase& c = GetParam();
+    SetUserDecimalSeparator(c.separator);
     ExportToTemplate(PriceTemplate(), Cells({{4, 2, c.typed}}));
+    SetUserDecimalSeparator('.');
     const SavedWorkbook saved(OnlyWorkbook());
     const SavedWorkbook original(PriceTemplate());
     const auto cell = saved.Cell("B4");
@@ -254,6 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"LeadingPoint", ".5", "", "0.5", ""},
         TypedCase{"TrailingPoint", "4.", "", "4", ""}, TypedCase{"MinusZero", "-0", "", "0", ""},
         TypedCase{"CommaSeparator", "4,5", "inlineStr", "4,5", ""},
+        // A desktop whose separator is ',' reads numbers with it, and '.' as no number.
+        TypedCase{"CommaDesktop", "0,091", "", "0.091", "<v>0.091</v>", ','},
+        TypedCase{"CommaDesktopExponent", "-1,5E3", "", "-1500", "", ','},
+        TypedCase{"PointOnACommaDesktop", "0.091", "inlineStr", "0.091", "", ','},
         TypedCase{"GroupedDigits", "1 000", "inlineStr", "1 000", ""},
         TypedCase{"Hexadecimal", "0x1A", "inlineStr", "0x1A", ""},
         TypedCase{"OutOfRange", "1e999", "inlineStr", "1e999", ""},

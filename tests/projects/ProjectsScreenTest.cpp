@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -20,8 +21,12 @@
 #include "screens/UFrmProjects.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/UFrmMain.h"
+#include "sizing/ProjectLoad.h"
+#include "sizing/SpinEdit.h"
+#include "sizing/UFrmControlPanel.h"
 #include "store/Sqlite.h"
 #include "store/UDMProjects.h"
+#include "store/UDMUnit.h"
 #include "support/RecordingAutomation.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestInstallation.h"
@@ -51,8 +56,11 @@ VALUES
 
 // Columns of the grids.
 constexpr int kTitleColumn = 2;
+constexpr int kNumberColumn = 2;
 constexpr int kNameColumn = 3;
 constexpr int kUnitColumn = 4;
+constexpr int kQuantityColumn = 5;
+constexpr int kPowerColumn = 6;
 
 SolvaneApplication* App() { return static_cast<SolvaneApplication*>(qApp); }
 
@@ -204,6 +212,27 @@ private:
         RunDeferredDeletes();
     }
 
+    QString LoadTotal() const { return m_screen->lblLoadTotal->text(); }
+
+    // The quick calculation panel, opened by the main window.
+    TFrmControlPanel* Panel() const {
+        return qobject_cast<TFrmControlPanel*>(
+            FrmMain->ChildForms().Find(TFrmControlPanel::staticMetaObject));
+    }
+    // Everything the panel shows that the project command may change.
+    static QStringList PanelState(const TFrmControlPanel* panel) {
+        return {panel->edWP->text(),
+                panel->edWorkTime->text(),
+                panel->cbRainDays->currentText(),
+                panel->cbChDays->currentText(),
+                panel->edVDeep->text(),
+                panel->crRate2->isChecked() ? "自定" : "标准",
+                panel->edSunRate2->text(),
+                panel->edTotalAH->text(),
+                panel->edPanelWP->text(),
+                panel->edUnitAH->text()};
+    }
+
 private slots:
     void init() {
         SetClockForTesting([] { return DateTime{EncodeDate(2011, 3, 1).days + 10.5 / 24}; });
@@ -255,10 +284,10 @@ private slots:
             bar << item->objectName() + "=" + item->text() +
                        (item->isVisible() && button && button->isVisible() ? "" : "(hidden)");
         }
-        QCOMPARE(bar,
-                 QStringList({"menuSearch=查询", "newreport=新建", "dxBarButton1=编辑",
-                              "actAddItem=增加子项", "actdeleteItem=删除子项", "SaveReport=保存",
-                              "Cancle=取消", "deletereport=删除", "export=导出", "menuExit=关闭"}));
+        QCOMPARE(bar, QStringList({"menuSearch=查询", "newreport=新建", "dxBarButton1=编辑",
+                                   "actAddItem=增加子项", "actdeleteItem=删除子项",
+                                   "SaveReport=保存", "Cancle=取消", "deletereport=删除",
+                                   "export=导出", "menuExit=关闭", "actCalcProject=按工程计算"}));
         QCOMPARE(m_screen->AtnchildAdd->text(), QString("增加产品"));
 
         const auto columns = [](QTableView* grid) {
@@ -508,10 +537,43 @@ private slots:
         m_boxes->Answer(MsgResult::Yes);
         QVERIFY(FrmMain->close());
         QCOMPARE(m_boxes->Shown().size(), 2u);
-        QVERIFY(!DMProjects);
-        QVERIFY(!m_screen->isEnabled());  // no commands without its module
         QCOMPARE(Stored("SELECT protitle FROM projectsm WHERE pGUID = '" + kFirstDay + "'"),
                  std::string("改名工程"));
+        App()->ShutDown();  // the window goes with the main window, the module with it
+        QVERIFY(!m_screen);
+        QVERIFY(!DMProjects);
+    }
+
+    // The screen answers the main window's close question, then a later question keeps the
+    // main window open: the screen stays whole and working.
+    void aMainWindowThatStaysOpenKeepsTheScreenWhole_data() {
+        QTest::addColumn<int>("answer");  // to the question about the pending units
+        QTest::newRow("units, Cancel") << static_cast<int>(MsgResult::Cancel);
+        QTest::newRow("units, failing save") << static_cast<int>(MsgResult::Yes);
+    }
+
+    void aMainWindowThatStaysOpenKeepsTheScreenWhole() {
+        QFETCH(int, answer);
+        ClickProject("首日工程");
+        DMUnit->NewRecord();
+        DMUnit->dtMaster.FieldByName("unitname").SetAsString("千瓦时");
+        // Another program holds the database: the units' save fails.
+        auto other = SqliteConnection::Open(m_installation->DatabasePath());
+        if (static_cast<MsgResult>(answer) == MsgResult::Yes) other->Execute("BEGIN IMMEDIATE");
+        m_boxes->Answer(static_cast<MsgResult>(answer));
+        QVERIFY(!FrmMain->close());
+        other.reset();
+        QVERIFY(m_boxes->Shown().size() >= 1u);
+        QVERIFY(m_screen);
+        QVERIFY(DMProjects);
+        QVERIFY(m_screen->isEnabled());
+        const QStringList titles = Titles();
+        QVERIFY(!titles.isEmpty());
+        QCOMPARE(Open(), m_screen.data());  // "工程项目管理" again: the same, working window
+        ClickProject("今日工程");
+        QCOMPARE(m_screen->dteProTitle->text(), QString("今日工程"));
+        QCOMPARE(Titles(), titles);
+        DMUnit->dtMaster.Cancel();
     }
 
     // --- questions before a reload -------------------------------------------------------
@@ -715,6 +777,115 @@ private slots:
         }
         QVERIFY(!DMProjects->HasUnsavedChanges());
         CloseScreen();
+        QVERIFY(m_boxes->Shown().empty());
+    }
+
+    // --- sizing from the equipment list ----------------------------------------------------
+
+    void totalsLineFollowsTheLines() {
+        ClickProject("首日工程");
+        QCOMPARE(LoadTotal(), QString("合计：2 项，总功率 1010 W，每日耗电 8240 Wh"));
+        TypeIntoCell(LineRow("组件"), kQuantityColumn, "5");
+        QCOMPARE(LoadTotal(), QString("合计：2 项，总功率 1260 W，每日耗电 10240 Wh"));
+        Click("actAddItem");
+        QCOMPARE(LoadTotal(), QString("合计：3 项，总功率 1260 W，每日耗电 10240 Wh"));
+        m_boxes->Answer(MsgResult::No);
+        ClickProject("今日工程");
+        QCOMPARE(LoadTotal(), QString("合计：1 项，总功率 120 W，每日耗电 1440 Wh"));
+    }
+
+    void calcCommandNeedsAProjectWithLines() {
+        ClickProject("首日工程");
+        QVERIFY(m_screen->actCalcProject->isEnabled());
+        Click("newreport");
+        QVERIFY(!m_screen->actCalcProject->isEnabled());
+        Click("actAddItem");
+        QVERIFY(m_screen->actCalcProject->isEnabled());
+    }
+
+    // Three lines, the third one new and without hours of use, and a discharge depth typed but
+    // not saved: the panel sizes them as they stand, and nothing is saved.
+    void calculatesTheProjectInThePanel() {
+        ClickProject("首日工程");
+        Click("actAddItem");
+        const int row = Detail().RecordCount() - 1;
+        TypeIntoCell(row, kNumberColumn, "E3");
+        TypeIntoCell(row, kQuantityColumn, "2");
+        TypeIntoCell(row, kPowerColumn, "60");
+        Retype(m_screen->cxDBTextEdit8, "60");
+        QCOMPARE(LoadTotal(), QString("合计：3 项，总功率 1130 W，每日耗电 8240 Wh"));
+        // The command's button beside the totals line.
+        auto* button = m_screen->pcDetail->findChild<QToolButton*>("btnCalcProject");
+        QVERIFY(button && button->isVisible() && button->text() == "按工程计算");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(m_boxes->Shown().empty());
+        TFrmControlPanel* panel = Panel();
+        QVERIFY(panel && panel->isVisible());
+        // 1130 W x 7.292 h = 8239.96 Wh; 3 rainy days propose 2 recharge days.
+        QCOMPARE(PanelState(panel), QStringList({"1130", "7.292", "3", "2", "60", "自定", "4.5",
+                                                 "343.3", "4577.8", "2288.9"}));
+        QCOMPARE(StoredCount("projectsd", "proGUID = '" + kFirstDay + "'"), 2);
+        QCOMPARE(Stored("SELECT vdeep FROM projectsm WHERE pGUID = '" + kFirstDay + "'"),
+                 std::string("70"));
+        QVERIFY(DMProjects->HasUnsavedChanges());
+    }
+
+    void emptySunRateKeepsThePanelsCoefficient() {
+        TFrmControlPanel* panel = FrmMain->ShowChildForm<TFrmControlPanel>();
+        panel->crRate2->setChecked(true);
+        panel->edSunRate2->setText("5");
+        ClickProject("今日工程");  // no site parameters: the panel keeps its own
+        Click("actCalcProject");
+        QVERIFY(m_boxes->Shown().empty());
+        QCOMPARE(PanelState(Panel()),
+                 QStringList({"120", "12", "4", "3", "70", "自定", "5", "60.0", "548.6", "428.6"}));
+    }
+
+    void refusedProjectFieldChangesNothing_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("放电深度 no number") << "cxDBTextEdit8"
+                                            << "7o"
+                                            << "工程的放电深度“7o”不是整数，无法填入快速计算面板。";
+        QTest::newRow("连阴天数 out of limits")
+            << "cxDBTextEdit5"
+            << "20"
+            << "工程的连阴天数 20 超出范围：应在 1 到 18 之间。";
+        QTest::newRow("日照系数 out of limits")
+            << "cxDBTextEdit6"
+            << "30"
+            << "工程的日照系数 30 超出范围：应在 0.5 到 24 之间。";
+    }
+
+    void refusedProjectFieldChangesNothing() {
+        QFETCH(QString, editor);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TFrmControlPanel* panel = FrmMain->ShowChildForm<TFrmControlPanel>();
+        const QStringList before = PanelState(panel);
+        ClickProject("首日工程");
+        ShowPage(1);
+        Retype(m_screen->pcDetail->findChild<QLineEdit*>(editor), typed);
+        Click("actCalcProject");
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(QString::fromStdString(m_boxes->Shown()[0].text), message);
+        QCOMPARE(PanelState(Panel()), before);
+    }
+
+    // The panel's own part: a coefficient beyond its custom editor's limits changes nothing, and
+    // the rainy days propose the recharge days even where the box already shows them.
+    void panelTakesAProjectAllOrNothing() {
+        TFrmControlPanel* panel = FrmMain->ShowChildForm<TFrmControlPanel>();
+        panel->cbChDays->setEditText("9");
+        const QStringList before = PanelState(panel);
+        ProjectPanelEntries entries{"100", "5", "4", "50", "30"};
+        QVERIFY_THROWS_EXCEPTION(AppError, panel->CalculateFromProject(entries));
+        QCOMPARE(PanelState(panel), before);
+        entries.sunRate = "6";
+        panel->CalculateFromProject(entries);
+        QCOMPARE(PanelState(panel),
+                 QStringList({"100", "5", "4", "3", "50", "自定", "6", "20.8", "222.2", "208.3"}));
         QVERIFY(m_boxes->Shown().empty());
     }
 

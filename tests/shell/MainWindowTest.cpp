@@ -276,6 +276,18 @@ private slots:
         QCOMPARE(FrmMain->ChildForms().ChildWindowCount(), 1);
     }
 
+    void theFirstShowingOpensThePanelBeforeAnyActivation() {
+        QVERIFY(Start());
+        FrmMain->showMaximized();  // the window system has not activated it yet
+        QVERIFY(!FrmMain->isActiveWindow());
+        auto* panel = qobject_cast<TFrmControlPanel*>(
+            FrmMain->ChildForms().Find(TFrmControlPanel::staticMetaObject));
+        QVERIFY(panel);
+        QVERIFY(panel->Frame()->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(FrmMain));
+        QCOMPARE(FrmMain->ChildForms().ChildWindowCount(), 1);
+    }
+
     void activationAfterAMessageBoxDoesNotComeBack() {
         StartAndShow();
         auto* panel = qobject_cast<TFrmControlPanel*>(

@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizingCase{"CoefficientBeyondDouble",
                                  [](SizingEntries& e) { e.sunRateText = "1e400"; },
                                  {},
-                                 "Floating point overflow"}));
+                                 "'1e400' is not a valid floating point value"}));
 
 TEST(CalculateSizingRefusal, ZeroCoefficientShowsTheMessageOnceAndWritesNothing) {
     for (const char* text : {"", "0", "abc"}) {  // an empty or non-numeric editor counts as 0
@@ -250,10 +250,22 @@ TEST(KilowattText, ExportsTheShownPowerInKilowatts) {
 }
 
 TEST(SpinValue, EmptyOrNonNumericCountsAsZero) {
-    EXPECT_EQ(SpinValue("4.2", '.'), 4.2);
-    EXPECT_EQ(SpinValue("", '.'), 0.0);
-    EXPECT_EQ(SpinValue("abc", '.'), 0.0);
-    EXPECT_EQ(SpinValue("1e400", '.'), 0.0);
+    const std::pair<const char*, double> cases[] = {{"4.2", 4.2}, {"", 0.0},   {"abc", 0.0},
+                                                    {"-", 0.0},   {"1e", 0.0}, {"1e-400", 0.0}};
+    for (const auto& [text, value] : cases) EXPECT_EQ(SpinValue(text, '.'), value) << text;
+}
+
+TEST(SpinValue, ANumberBeyondADoubleOrNonFiniteIsAConversionError) {
+    for (const char* text : {"1e400", "-1e400", "1.8e308", "inf", "-Infinity", "NaN"}) {
+        try {
+            SpinValue(text, '.');
+            ADD_FAILURE() << text << " gave a value";
+        } catch (const ConversionError& error) {
+            EXPECT_STREQ(
+                error.what(),
+                ("'" + std::string(text) + "' is not a valid floating point value").c_str());
+        }
+    }
 }
 
 }  // namespace

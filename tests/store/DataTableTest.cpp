@@ -140,11 +140,15 @@ TEST_F(DataTableTest, ApplyWritesInsertsUpdatesAndDeletesByKeyInOneTransaction) 
               "8integer");
 }
 
-TEST_F(DataTableTest, ApplyWithoutPendingChangesWritesNothing) {
+TEST_F(DataTableTest, ApplyWithoutPendingChangesStartsNoTransaction) {
     units.Open();
+    // Another program holds the write lock: a transaction would wait for it and then fail.
+    auto other = SqliteConnection::Open(DatabasePath());
+    other->Execute("BEGIN IMMEDIATE");
     units.Edit();
-    units.ApplyUpdates();  // an unmodified edit is no change
+    EXPECT_NO_THROW(units.ApplyUpdates());  // an unmodified edit is no change
     EXPECT_FALSE(units.HasPendingChanges());
+    other->Execute("ROLLBACK");
     EXPECT_EQ(Query("SELECT count(*) FROM units"), "3");
 }
 
@@ -171,8 +175,15 @@ TEST_F(DataTableTest, AnUpdateOfAVanishedRowFailsTheApplyAndKeepsEveryChange) {
     units.Edit();
     units.FieldByName("unitname").SetAsString("只");
     units.Post();
-    Query("DELETE FROM units WHERE unitname='个' RETURNING 1");  // someone else removed it
-    EXPECT_THROW(units.ApplyUpdates(), DatabaseError);
+    const std::string key = Query("DELETE FROM units WHERE unitname='个' RETURNING pGUID");
+    try {
+        units.ApplyUpdates();  // someone else removed it
+        ADD_FAILURE() << "applied";
+    } catch (const DatabaseError& e) {
+        EXPECT_STREQ(
+            e.what(),
+            ("无法保存对数据表“units”的修改：pGUID = " + key + " 的行已不在数据库中。").c_str());
+    }
     EXPECT_EQ(units.PendingChangeCount(), 2);
     EXPECT_EQ(Query("SELECT count(*) FROM units WHERE unitname='米'"), "0");  // rolled back
     units.Last();
@@ -302,7 +313,7 @@ TEST_F(DataTableTest, AReadOnlyDatabaseFailsTheApplyByNameAndKeepsEveryChange) {
         units.ApplyUpdates();
         ADD_FAILURE() << "wrote to a read-only file";
     } catch (const DatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("数据库文件是只读的"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find(DatabasePath()), std::string::npos) << e.what();
     }
     EXPECT_EQ(units.PendingChangeCount(), 1);

@@ -89,14 +89,56 @@ TEST_F(MainSchemaTest, SetupDateTimeStoresAnIntegerAsDecimalTextAndIgnoresMissin
     EXPECT_EQ(command->Execute(), 0);
 }
 
-TEST_F(MainSchemaTest, StatementsAreStoredExactly) {
-    EXPECT_EQ(schema.Dataset("sys_conf").statement,
-              "SELECT\n    theValue\nFROM\n    sys_conf\n  WHERE\n    theVar = :theVar\n");
-    EXPECT_EQ(
-        schema.Command("setupdatetime").statement,
-        "UPDATE\n    sys_conf\n  SET\n    theValue = :theValue\n  WHERE\n    theVar = :theVar\n");
-    EXPECT_EQ(schema.Dataset("userversion").statement, "PRAGMA user_version;\n");
+struct StoredStatement {
+    const char* name;
+    bool command;  // a command, else a dataset
+    const char* statement;
+};
+
+void PrintTo(const StoredStatement& c, std::ostream* os) { *os << c.name; }
+
+class StoredStatementTest : public StoreFixture,
+                            public ::testing::WithParamInterface<StoredStatement> {
+protected:
+    StoredStatementTest() : schema(connections) {
+        AddMainSchema(schema);
+        AddUnitSchema(schema);
+        AddSuntimeSchema(schema);
+        AddProjectsSchema(schema);
+    }
+    Schema schema;
+};
+
+TEST_P(StoredStatementTest, IsStoredExactly) {
+    const StoredStatement& c = GetParam();
+    EXPECT_EQ(c.command ? schema.Command(c.name).statement : schema.Dataset(c.name).statement,
+              c.statement);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStatement, StoredStatementTest,
+    ::testing::Values(
+        StoredStatement{"userversion", false, "PRAGMA user_version;\n"},
+        StoredStatement{
+            "sys_conf", false,
+            "SELECT\n    theValue\nFROM\n    sys_conf\n  WHERE\n    theVar = :theVar\n"},
+        StoredStatement{"setupdatetime", true,
+                        "UPDATE\n    sys_conf\n  SET\n    theValue = :theValue\n  WHERE\n    "
+                        "theVar = :theVar\n"},
+        StoredStatement{"units", false,
+                        "SELECT \n    pGUID, unitname\n  FROM\n    units\n  WHERE {Where}\n"},
+        StoredStatement{"locations", false, "SELECT *\nFROM locations\n"},
+        StoredStatement{"suntime", false,
+                        "SELECT \n    city, avgtime, location_id, parent_id\n  FROM\n    "
+                        "suntime\n  WHERE {Where}\n"},
+        StoredStatement{"projectsm", false,
+                        "SELECT \n    pGUID, prono, protitle, createdate, editdate, vername, \n    "
+                        "state, startdate, enddate, address, latitude, raindays,\n    suntime, "
+                        "worktime, vdeep\n  FROM\n    projectsm\n  WHERE {Where}\n"},
+        StoredStatement{"projectsd", false,
+                        "SELECT \n    pGUID, proGUID, equipmentno, equipmentname, unit, unitq, "
+                        "\n    unitw, usehours\n  FROM\n    projectsd\n  WHERE {Where}\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainSchemaTest, MissingNamesAreReportedWithTheirCollection) {
     auto connection = connections.NewConnection();

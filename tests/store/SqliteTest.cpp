@@ -16,13 +16,19 @@ TEST(SqliteTest, MissingFileIsAnErrorNamingThePathAndIsNotCreated) {
     EXPECT_THROW(ReadFile(path), std::runtime_error);
 }
 
-TEST(SqliteTest, AFileThatIsNoDatabaseIsRefusedAtOpen) {
+TEST(SqliteTest, AFileThatIsNoDatabaseOrMissingIsRefusedAtOpenInChinese) {
     TempFolder dir;
     WriteFile(dir.File("text.db"), std::string(4096, 'x'));
-    try {
-        SqliteConnection::Open(dir.File("text.db"));
-        FAIL() << "opened a text file as a database";
-    } catch (const DatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("not a database"), std::string::npos) << e.what();
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.File("text.db"),
+         "数据库文件“" + dir.File("text.db") + "”无法打开：该文件不是数据库（"},
+        {dir.File("none.db"), "数据库文件“" + dir.File("none.db") + "”不存在。"}};
+    for (const auto& [path, text] : cases) {
+        try {
+            SqliteConnection::Open(path);
+            ADD_FAILURE() << "opened " << path;
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(text, 0), 0u) << e.what();
+        }
     }
 }
