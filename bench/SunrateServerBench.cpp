@@ -106,7 +106,7 @@ void BM_SunrateServer_Load64x100(benchmark::State& state) {
     state.counters["requests_per_s"] = latencies.size() / seconds;
     state.counters["p50_ms"] = latencies[latencies.size() / 2];
     state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
-    state.counters["errors"] = errors;
+    state.counters["errors"] = errors.load();
     if (errors) state.SkipWithError("some requests failed");
 }
 BENCHMARK(BM_SunrateServer_Load64x100)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
