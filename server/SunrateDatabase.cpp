@@ -454,3 +454,9 @@ std::vector<SunshineChange> SunrateReader::ChangesAfter(std::int64_t mark) {
     }
     return changes;
 }
+
+std::int64_t SunrateReader::DataVersion() {
+    SqliteStatement pragma(*m_connection, "PRAGMA data_version");
+    pragma.Step();
+    return pragma.ColumnInt64(0);
+}

@@ -49,6 +49,8 @@ public:
 
     // Every served city changed after `mark`, oldest change first, then by key.
     std::vector<SunshineChange> ChangesAfter(std::int64_t mark);
+    // Changes whenever another connection has changed the database since the last call.
+    std::int64_t DataVersion();
 
 private:
     std::unique_ptr<SqliteConnection> m_connection;

@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -75,35 +77,72 @@ private:
     bool m_stopping = false;
 };
 
-// Readers of the database, one per worker that needs one, reused across requests.
+std::string EntityTag(const std::string& body) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const unsigned char c : body) hash = (hash ^ c) * 1099511628211ull;
+    char text[24];
+    std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+struct AnswerText {
+    std::string body;
+    std::string tag;
+};
+
+// Readers of the database, one per worker that needs one, reused across requests. Each keeps
+// the answers it made for a few marks for as long as the database has not changed since: the
+// answer is the same bytes, and the check costs one statement.
 class ReaderPool {
 public:
     explicit ReaderPool(std::string path) : m_path(std::move(path)) {}
 
-    std::vector<SunshineChange> ChangesAfter(std::int64_t mark) {
-        std::unique_ptr<SunrateReader> reader = Take();
-        auto changes = reader->ChangesAfter(mark);  // a failing reader is dropped
+    std::shared_ptr<const AnswerText> AnswerAfter(std::int64_t mark) {
+        std::unique_ptr<Pooled> pooled = Take();
+        auto answer = pooled->AnswerAfter(mark);  // a failing reader is dropped
         std::lock_guard lock(m_mutex);
-        m_idle.push_back(std::move(reader));
-        return changes;
+        m_idle.push_back(std::move(pooled));
+        return answer;
     }
 
 private:
-    std::unique_ptr<SunrateReader> Take() {
+    static constexpr size_t kKeptAnswers = 8;
+
+    struct Pooled {
+        explicit Pooled(const std::string& path) : reader(path) {}
+
+        std::shared_ptr<const AnswerText> AnswerAfter(std::int64_t mark) {
+            const std::int64_t now = reader.DataVersion();
+            if (now != version || answers.size() >= kKeptAnswers) answers.clear();
+            version = now;
+            if (const auto it = answers.find(mark); it != answers.end()) return it->second;
+            auto answer = std::make_shared<AnswerText>();
+            answer->body = SunshineAnswerText(reader.ChangesAfter(mark));
+            answer->tag = EntityTag(answer->body);
+            answers.emplace(mark, answer);
+            return answer;
+        }
+
+        SunrateReader reader;
+        std::int64_t version = -1;
+        std::map<std::int64_t, std::shared_ptr<const AnswerText>> answers;
+    };
+
+    std::unique_ptr<Pooled> Take() {
         {
             std::lock_guard lock(m_mutex);
             if (!m_idle.empty()) {
-                auto reader = std::move(m_idle.back());
+                auto pooled = std::move(m_idle.back());
                 m_idle.pop_back();
-                return reader;
+                return pooled;
             }
         }
-        return std::make_unique<SunrateReader>(m_path);
+        return std::make_unique<Pooled>(m_path);
     }
 
     std::string m_path;
     std::mutex m_mutex;
-    std::vector<std::unique_ptr<SunrateReader>> m_idle;
+    std::vector<std::unique_ptr<Pooled>> m_idle;
 };
 
 // A decimal integer of 64 bits, optionally negative, nothing else.
@@ -113,14 +152,6 @@ std::optional<std::int64_t> ParseMark(const std::string& text) {
     const auto [stop, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || stop != end) return std::nullopt;
     return value;
-}
-
-std::string EntityTag(const std::string& body) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const unsigned char c : body) hash = (hash ^ c) * 1099511628211ull;
-    char text[24];
-    std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
-    return text;
 }
 
 bool Matches(const std::string& ifNoneMatch, const std::string& tag) {
@@ -171,8 +202,8 @@ struct SunrateService::State {
         const auto mark = ParseMark(request.get_param_value(kSunrateMarkKey));
         if (!mark) return Refuse(response, 400, "参数 ud 必须是一个整数。");
 
-        const std::string body = SunshineAnswerText(readers.ChangesAfter(*mark));
-        const std::string tag = EntityTag(body);
+        const std::shared_ptr<const AnswerText> answer = readers.AnswerAfter(*mark);
+        const std::string& tag = answer->tag;
         response.set_header("ETag", tag);
         response.set_header("Cache-Control",
                             "public, max-age=" + std::to_string(settings.maxAgeSeconds));
@@ -181,7 +212,7 @@ struct SunrateService::State {
             return;
         }
         response.status = 200;
-        response.set_content(body, "application/json; charset=utf-8");
+        response.set_content(answer->body, "application/json; charset=utf-8");
     }
 
     httplib::Server::HandlerResponse Screen(const httplib::Request& request,
