@@ -1,10 +1,11 @@
 # make run   installs what is missing, builds and starts Solvane
 # make test  installs what is missing, builds and runs every test
+# make package  builds the Debian package
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench screenshot clean
+.PHONY: all setup configure build run test bench screenshot help-pictures package clean
 
 all: build
 
@@ -32,6 +33,14 @@ test: build
 # A picture of the main window under a virtual display, for the README.
 screenshot: build
 	bash scripts/screenshot.sh docs/screenshot.png
+
+# The pictures of the user's guide (docs/help/images/), under a virtual display.
+help-pictures: build
+	bash scripts/help-pictures.sh
+
+# The Debian package (build/package/solvane_VERSION_ARCH.deb).
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 bench: build
 	$(BUILD_DIR)/bin/solvane-bench

@@ -9,7 +9,9 @@
 TDMMain* DMMain = nullptr;
 
 TDMMain::TDMMain(std::string executableFolder)
-    : tmpSchema(connectionManager), m_executableFolder(std::move(executableFolder)) {
+    : TDMMain(RuntimeLayout::BesideFolder(executableFolder)) {}
+
+TDMMain::TDMMain(RuntimeLayout layout) : tmpSchema(connectionManager), m_layout(std::move(layout)) {
     AddMainSchema(tmpSchema);
 }
 
@@ -30,14 +32,16 @@ void TDMMain::DataModuleCreate(StartupReporter& reporter) {
 }
 
 void TDMMain::OpenConnection() {
+    // An installation's first start gives the user an own copy of the delivered database.
+    EnsureUserDatabase(m_layout);
     connectionManager.SetConnectionString(
         ConnectionManager::kDefaultDefinition,
-        ConnectionManager::SqliteConnectionString(m_executableFolder + "data/tmpData.db"));
+        ConnectionManager::SqliteConnectionString(m_layout.databaseFile));
     connection = connectionManager.NewConnection(ConnectionManager::kDefaultDefinition);
 }
 
 void TDMMain::ReadSettings() {
-    const IniFile ini = IniFile::Load(m_executableFolder + "settings.Ini");
+    const IniFile ini = IniFile::Load(m_layout.settingsFile);
     // The web host is this program's own key; it is read first so that a broken value
     // further down cannot leave the program without its server.
     WebHost = ini.ReadString("Web", "Host", kDefaultWebHost);

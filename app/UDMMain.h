@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/RuntimeLayout.h"
 #include "store/ConnectionManager.h"
 #include "store/Schema.h"
 
@@ -24,8 +25,10 @@ public:
     // The product's web server used when settings.Ini names none ([Web] Host).
     static constexpr const char* kDefaultWebHost = "www.solvane.cn";
 
-    // Builds the connection manager and tmpSchema; touches no file.
+    // Builds the connection manager and tmpSchema; touches no file. A folder alone means
+    // everything beside it: settings.Ini, data/ and the database used in place.
     explicit TDMMain(std::string executableFolder);
+    explicit TDMMain(RuntimeLayout layout);
     ~TDMMain();
 
     // OpenConnection, both log flags true, ReadSettings. A failure is reported and the rest of
@@ -36,7 +39,10 @@ public:
     // Creates DMSuntime and DMUnit if not set and opens their tables. Failures propagate.
     void OpenReferenceModules();
 
-    const std::string& ExecutableFolder() const { return m_executableFolder; }
+    const std::string& ExecutableFolder() const { return m_layout.executableFolder; }
+    // Where data/ (templates, the delivered database) and the help file are found.
+    const std::string& ProgramFolder() const { return m_layout.programFolder; }
+    const RuntimeLayout& Layout() const { return m_layout; }
 
     ConnectionManager connectionManager;
     Schema tmpSchema;
@@ -60,7 +66,7 @@ public:
     std::string WebHost = kDefaultWebHost;
 
 private:
-    std::string m_executableFolder;
+    RuntimeLayout m_layout;
     std::unique_ptr<TDMSuntime> m_suntime;
     std::unique_ptr<TDMUnit> m_unit;
 };

@@ -242,7 +242,7 @@ void TFrmProjects::AddEditor(QGridLayout* layout, int row, int column, const cha
 }
 
 void TFrmProjects::FormCreate() {
-    m_module = std::make_unique<TDMProjects>(DMMain->connectionManager, DMMain->ExecutableFolder());
+    m_module = std::make_unique<TDMProjects>(DMMain->connectionManager, DMMain->ProgramFolder());
     DMProjects = m_module.get();
     dsMaster->SetDataSet(&m_module->dtMaster);
     dsDetail->SetDataSet(&m_module->dtDetail);

@@ -19,6 +19,14 @@ PACKAGES=(
   libreoffice-calc xdg-utils
   # local time zones (the time-zone tests use Asia/Shanghai)
   tzdata
+  # the user's guide: the CHM compiler the build runs, the viewer "帮助" starts, and a CHM
+  # reader the tests use to read the compiled guide back
+  fp-utils-3.2.2 xchm libchm-bin
+  # installation: icon sizes drawn from the SVG, the validators of the desktop entry and the
+  # AppStream metainfo, dpkg-shlibdeps (and file) for the package's dependencies
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file
+  # the sample project of the guide's pictures (scripts/help-pictures.sh)
+  sqlite3
   # a comma-decimal locale (de_DE.UTF-8, generated below) for the panel's locale test
   locales
 )

@@ -1,5 +1,6 @@
 #include "shell/SolvaneApplication.h"
 
+#include "app/ExecutablePath.h"
 #include "app/TextConversion.h"
 #include "app/UDMMain.h"
 #include "shell/ErrorMessage.h"
@@ -23,6 +24,8 @@ SolvaneApplication::SolvaneApplication(int& argc, char** argv)
       m_previousBusyCursor(SetBusyCursor(&m_busyCursor)),
       m_previousDocumentViewer(SetDocumentViewer(&m_documentViewer)) {
     setApplicationName("Solvane");
+    // Lets the desktop match the windows with the menu entry and its icon.
+    setDesktopFileName("cn.solvane.Solvane");
     SetUserDecimalSeparator(SpinEdit::LocaleDecimalSeparator());
     setWindowIcon(MainWindowImage(kWindowImage));
 }
@@ -43,8 +46,23 @@ bool SolvaneApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+bool SolvaneApplication::StartUp() {
+    RuntimeLayout layout;
+    try {
+        layout = FindRuntimeLayout(ExecutableFolder(), UserFoldersFromEnvironment());
+    } catch (...) {
+        ShowErrorMessage(CurrentErrorText());
+        return false;
+    }
+    return StartUp(layout);
+}
+
 bool SolvaneApplication::StartUp(const std::string& executableFolder) {
-    DMMain = new TDMMain(executableFolder);
+    return StartUp(RuntimeLayout::BesideFolder(executableFolder));
+}
+
+bool SolvaneApplication::StartUp(const RuntimeLayout& layout) {
+    DMMain = new TDMMain(layout);
     MessageBoxReporter reporter;
     DMMain->DataModuleCreate(reporter);
     try {

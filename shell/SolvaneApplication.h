@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <string>
 
+#include "app/RuntimeLayout.h"
+
 #include "platform/QtBusyCursor.h"
 #include "platform/QtDocumentViewer.h"
 #include "shell/QtMessageBoxService.h"
@@ -15,7 +17,7 @@ class SolvaneApplication : public QApplication {
 
 public:
     static constexpr const char* kTitle = "Solvane - 光电系统设计";
-    // A bare file name, found in the executable's folder.
+    // A bare file name, found in the program's folder (beside the executable or installed).
     static constexpr const char* kHelpFile = "帮助.chm";
     static constexpr const char* kHelpViewer = "xchm";
     // The sun of the quick calculation panel, in the main window's image list.
@@ -32,7 +34,11 @@ public:
     // creation handler runs (a failure there is shown and start-up goes on); the reference data
     // modules are opened; the main window FrmMain is created. A failure of the last two is
     // shown and answered with false: the program then ends with exit code 1.
+    bool StartUp(const RuntimeLayout& layout);
+    // Everything beside the given folder (tests, a portable layout).
     bool StartUp(const std::string& executableFolder);
+    // The layout of the running executable: beside it, or installed with the user's own data.
+    bool StartUp();
     // Frees FrmMain, then DMMain (with the reference data modules).
     void ShutDown();
 

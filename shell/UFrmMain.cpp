@@ -14,8 +14,8 @@
 #include <QWindow>
 #include <memory>
 
-#include "app/ExecutablePath.h"
 #include "app/MessageBox.h"
+#include "app/UDMMain.h"
 #include "platform/DesktopServices.h"
 #include "screens/UFrmCurrencyPairChart.h"
 #include "screens/UFrmLocation.h"
@@ -253,7 +253,7 @@ void TFrmMain::actHelpExecute() {
     // The viewer gets the help file as one argument: a folder with blanks needs no quoting.
     Desktop().StartDetached(
         SolvaneApplication::kHelpViewer,
-        {QString::fromStdString(ExecutableFolder()) + SolvaneApplication::kHelpFile});
+        {QString::fromStdString(DMMain->ProgramFolder()) + SolvaneApplication::kHelpFile});
 }
 
 void TFrmMain::actAboutExecute() {

@@ -29,6 +29,15 @@ public:
     void WriteUnitAH(const std::string&) override {}
 };
 
+// A coefficient text the calculation would take: a number other than 0.
+bool HasCoefficient(const std::string& text) {
+    try {
+        return SpinValue(text, kSeparator) != 0;
+    } catch (const ConversionError&) {
+        return false;  // "inf" and the like, or a number beyond a double
+    }
+}
+
 }  // namespace
 
 std::optional<double> LatitudeOf(const std::string& text) {
@@ -56,7 +65,7 @@ std::vector<CitySite> CitySites(TDMSuntime& module) {
     DataTable& locations = module.dtLocations;
     const auto visit = [&](auto& self, size_t index, const std::string& province) -> void {
         const TreeNode& node = nodes[index];
-        if (node.parent != kRoot && SpinValue(node.coefficient, kSeparator) != 0) {
+        if (node.parent != kRoot && HasCoefficient(node.coefficient)) {
             CitySite site{
                 node.id,     province, node.name, node.coefficient, module.MonthsOf(node.id),
                 std::nullopt};

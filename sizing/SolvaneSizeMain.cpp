@@ -9,6 +9,7 @@
 #include "app/AppError.h"
 #include "app/ExecutablePath.h"
 #include "app/MessageBox.h"
+#include "app/RuntimeLayout.h"
 #include "app/TextConversion.h"
 #include "sizing/CitySites.h"
 #include "sizing/Extended.h"
@@ -43,8 +44,8 @@ const char* const kHelp =
     "  --radiation G      average radiation in kW/m2 (default 1)\n"
     "  --sun S            sunshine coefficient entered by hand\n"
     "  --city NAME        sunshine coefficient of a city of the suntime table\n"
-    "  --database PATH    database for --city and --all-cities (default data/tmpData.db\n"
-    "                     beside the program; meant for testing)\n"
+    "  --database PATH    database for --city and --all-cities (default: the program's database, see\n"
+    "                     solvane-size(1); meant for testing)\n"
     "  --method 1|2       1 (default): the panel's method one; 2: the panel carries the daily\n"
     "                     load and refills the rainy days within the recharge days in the\n"
     "                     design month, on the tilted array, with the system efficiency\n"
@@ -175,8 +176,18 @@ double StrictSpinValue(const std::string& text) {
     }
 }
 
+std::string DefaultDatabase() {
+    UserFolders user;
+    try {
+        user = UserFoldersFromEnvironment();
+    } catch (const AppError&) {
+        // Without a home folder there is no user's copy; the delivered database still answers.
+    }
+    return DatabaseToRead(FindRuntimeLayout(ExecutableFolder(), user));
+}
+
 std::string DatabasePath(const Options& options) {
-    return options.database ? *options.database : ExecutableFolder() + "data/tmpData.db";
+    return options.database ? *options.database : DefaultDatabase();
 }
 
 // The reference tables of a database, read through the data layer as the program reads them.
@@ -242,6 +253,9 @@ private:
         std::cout << label << text << ' ' << unit << std::endl;
     }
 };
+
+// The cities the program itself shows: the user's copy of an installation once the program
+// has made it, else the database beside the program or installed with it.
 
 SizingEntries BuildEntries(const Options& options) {
     SizingEntries entries;

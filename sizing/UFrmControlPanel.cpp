@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QTreeView>
 #include <optional>
@@ -17,17 +18,21 @@
 #include <vector>
 
 #include "app/AppError.h"
+#include "app/TextConversion.h"
 #include "app/UDMMain.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TemplateExport.h"
 #include "shell/DataSource.h"
 #include "shell/DataTreeModel.h"
 #include "shell/ErrorMessage.h"
+#include "shell/UFrmMain.h"
+#include "sizing/CitySites.h"
 #include "sizing/NumberText.h"
 #include "sizing/PopupEdit.h"
 #include "sizing/ProjectLoad.h"
 #include "sizing/SizingCalculation.h"
 #include "sizing/SpinEdit.h"
+#include "sizing/UFrmMonthChart.h"
 #include "store/UDMSuntime.h"
 
 namespace {
@@ -38,6 +43,9 @@ constexpr int kLabelGap = 3;
 // The background of the result fields: the light inactive-caption colour of the classic
 // desktop, so that results stand apart from entries.
 const QColor kResultBackground(216, 228, 248);
+// The method group grows by one row for method two; everything below it moves down so much.
+constexpr int kMethodTwoRow = 27;
+constexpr int kResultsTop = 442 + kMethodTwoRow;
 
 // Runs a handler behind a control's signal. An error it raises is shown here by the default
 // error handler's message box instead of unwinding through the toolkit's own code, which is
@@ -130,6 +138,17 @@ QRadioButton* NewRadio(QWidget* parent, const char* name, const QString& caption
     return radio;
 }
 
+// The latitude field: as the locations table stores it ("39.9050") or with the user's decimal
+// separator; none when empty or no number.
+std::optional<double> PanelLatitude(const std::string& text) {
+    if (const auto latitude = LatitudeOf(text)) return latitude;
+    try {
+        return static_cast<double>(StrToFloat(text, SpinEdit::DecimalSeparator()));
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
 // Writes the three results into the panel's read-only fields as they are computed.
 class FieldSink : public SizingSink {
 public:
@@ -168,7 +187,8 @@ QString ShownNumber(const Field& field) {
 TFrmControlPanel::TFrmControlPanel(QWidget* owner) : TFrmNoCloseBase(owner) {
     setObjectName("FrmControlPanel");
     setWindowTitle("太阳能电池组件和蓄电池选取快速计算面板");
-    SetClientSize(689, 535);
+    // Room for method two's row and the two check lines under the results.
+    SetClientSize(689, 535 + kMethodTwoRow + 46);
     BuildToolBar();
     BuildLoadGroup();
     BuildSunGroup();
@@ -191,7 +211,10 @@ void TFrmControlPanel::BuildToolBar() {
     SetCaptionAndHint(Atnexport, "导出到价格核算");
     Atnexport->setVisible(true);
     connect(Atnexport, &QAction::triggered, this, Guarded([this] { AtnexportExecute(); }));
-    SetBarOrder({newreport, dxBarButton1, SaveReport, Cancle, deletereport, exportItem, menuExit});
+    btnMonthChart = NewBarItem("btnMonthChart", "月度图表", -1, true);
+    connect(btnMonthChart, &QAction::triggered, this, Guarded([this] { btnMonthChartClick(); }));
+    SetBarOrder({newreport, dxBarButton1, SaveReport, Cancle, deletereport, exportItem,
+                 btnMonthChart, menuExit});
 }
 
 void TFrmControlPanel::BuildLoadGroup() {
@@ -250,7 +273,7 @@ void TFrmControlPanel::BuildBatteryGroup() {
 }
 
 void TFrmControlPanel::BuildMethodGroup() {
-    GroupBox4 = NewGroupBox(this, "GroupBox4", "计算方法", 8, 293, 672, 136);
+    GroupBox4 = NewGroupBox(this, "GroupBox4", "计算方法", 8, 293, 672, 136 + kMethodTwoRow);
     crFomula1 = NewRadio(GroupBox4, "crFomula1", "计算方法一", 10, 20, 113, true);
     connect(crFomula1, &QRadioButton::clicked, this, Guarded([this] { crFomula1Click(); }));
     const auto formulaLabel = [this](const char* name, int top) {
@@ -262,6 +285,19 @@ void TFrmControlPanel::BuildMethodGroup() {
     clFomulaText1 = formulaLabel("clFomulaText1", 68);
     clFomulaText2 = formulaLabel("clFomulaText2", 91);
     clFomulaText3 = formulaLabel("clFomulaText3", 112);
+
+    crFomula2 = NewRadio(GroupBox4, "crFomula2", "计算方法二", 10, 137, 113, false);
+    connect(crFomula2, &QRadioButton::clicked, this, Guarded([this] { crFomula2Click(); }));
+    QStringList tilts{QString::fromUtf8(kBestTiltText)};
+    tilts << NumberItems(0, 90);
+    cbTilt = NewFreeTextCombo(GroupBox4, "cbTilt", 213, 135, 65, tilts);
+    LabelBefore("安装倾角：", cbTilt);
+    LabelAfter(cbTilt, "°");
+    edEfficiency = Place(new QSpinBox(GroupBox4), "edEfficiency", 375, 135, 60);
+    edEfficiency->setRange(10, 100);
+    edEfficiency->setValue(80);
+    LabelBefore("系统效率：", edEfficiency);
+    LabelAfter(edEfficiency, "%");
 }
 
 void TFrmControlPanel::BuildResults() {
@@ -280,9 +316,14 @@ void TFrmControlPanel::BuildResults() {
         LabelAfter(field, unit);
         return field;
     };
-    edTotalAH = resultRow("edTotalAH", 442, "每日负载耗电量：", "AH");
-    edPanelWP = resultRow("edPanelWP", 469, "需求电池板功率：", "W");
-    edUnitAH = resultRow("edUnitAH", 496, "需求蓄电池容量：", "AH");
+    edTotalAH = resultRow("edTotalAH", kResultsTop, "每日负载耗电量：", "AH");
+    edPanelWP = resultRow("edPanelWP", kResultsTop + 27, "需求电池板功率：", "W");
+    edUnitAH = resultRow("edUnitAH", kResultsTop + 54, "需求蓄电池容量：", "AH");
+    const auto checkLine = [this](const char* name, int top) {
+        return Place(new QLabel(this), name, 40, top, 640, 17);
+    };
+    lbDesignMonth = checkLine("lbDesignMonth", kResultsTop + 84);
+    lbRecharge = checkLine("lbRecharge", kResultsTop + 105);
 }
 
 void TFrmControlPanel::BuildCityTree() {
@@ -314,14 +355,14 @@ void TFrmControlPanel::FormCreate() {
     cbRainDays->setCurrentIndex(3);  // its change proposes the recharge days
     HotKey = new GlobalHotKey(this);
     connect(HotKey, &GlobalHotKey::activated, this, Guarded([this] { dxBarButton1Click(); }));
-    WriteFormulaTexts();
+    WriteFormulaTexts(FormulaTexts);
     CentreOnOwner();
 }
 
-void TFrmControlPanel::WriteFormulaTexts() {
+void TFrmControlPanel::WriteFormulaTexts(const std::array<const char*, 4>& texts) {
     const QList<QLabel*> labels{clFomulaText, clFomulaText1, clFomulaText2, clFomulaText3};
     for (int i = 0; i < labels.size(); ++i)
-        labels[i]->setText(QString::fromUtf8(FormulaTexts[static_cast<std::size_t>(i)]));
+        labels[i]->setText(QString::fromUtf8(texts[static_cast<std::size_t>(i)]));
 }
 
 SpinEdit* TFrmControlPanel::CheckedSunRateEditor() const {
@@ -330,7 +371,7 @@ SpinEdit* TFrmControlPanel::CheckedSunRateEditor() const {
     return nullptr;
 }
 
-bool TFrmControlPanel::Calculate() {
+SizingEntries TFrmControlPanel::ReadEntries() const {
     SizingEntries entries;
     entries.loadPower = edWP->value();
     entries.workTime = edWorkTime->value();
@@ -344,8 +385,41 @@ bool TFrmControlPanel::Calculate() {
     entries.vDeep = edVDeep->text().toStdString();
     entries.chDays = cbChDays->currentText().toStdString();
     entries.radiance = edRadiance->text().toStdString();
+
+    entries.method = crFomula2->isChecked() ? SizingMethod::Two : SizingMethod::One;
+    entries.standardCoefficient = crRate1->isChecked();
+    if (m_pickedCity && DMSuntime && m_pickedCity->city == cbCity->text() &&
+        m_pickedCity->sunRate == edSunRate1->text())
+        entries.cityMonths = DMSuntime->MonthsOf(m_pickedCity->locationId);
+    entries.latitude = PanelLatitude(edLatitude->text().toStdString());
+    entries.tilt = cbTilt->currentText().toStdString();
+    entries.efficiency = edEfficiency->value();
+    entries.city = cbCity->text().toStdString();
+    return entries;
+}
+
+bool TFrmControlPanel::Calculate() {
+    const SizingEntries entries = ReadEntries();
     FieldSink sink(edTotalAH, edPanelWP, edUnitAH);
-    return CalculateSizing(entries, sink, SpinEdit::DecimalSeparator());
+    std::optional<SizingResult> result;
+    try {
+        result = RunSizing(entries, sink, SpinEdit::DecimalSeparator());
+    } catch (...) {
+        // The results are partly new: the lines about the old ones no longer hold.
+        m_lastResult.reset();
+        ShowCheck(m_lastResult);
+        throw;
+    }
+    if (!result) return false;
+    m_lastResult = std::move(result);
+    ShowCheck(m_lastResult);
+    emit Calculated();
+    return true;
+}
+
+void TFrmControlPanel::ShowCheck(const std::optional<SizingResult>& result) {
+    lbDesignMonth->setText(result ? QString::fromStdString(result->designLine) : QString());
+    lbRecharge->setText(result ? QString::fromStdString(result->rechargeLine) : QString());
 }
 
 void TFrmControlPanel::dxBarButton1Click() { Calculate(); }
@@ -406,6 +480,7 @@ void TFrmControlPanel::cityTreeListClick(const QModelIndex& index) {
     edSunRate1->setText(ShownNumber(suntime.FieldByName("avgtime")));
     cbCity->CloseUp();
     const std::int64_t locationId = suntime.FieldByName("location_id").AsInteger();
+    m_pickedCity = PickedCity{locationId, cbCity->text(), edSunRate1->text()};
     DataTable& locations = DMSuntime->dtLocations;
     if (locations.FindKey({FieldValue(locationId)})) {
         edLongitude->setText(ShownNumber(locations.FieldByName("longitude")));
@@ -414,7 +489,16 @@ void TFrmControlPanel::cityTreeListClick(const QModelIndex& index) {
 }
 
 void TFrmControlPanel::crFomula1Click() {
-    if (crFomula1->isChecked()) WriteFormulaTexts();
+    if (crFomula1->isChecked()) WriteFormulaTexts(FormulaTexts);
+}
+
+void TFrmControlPanel::crFomula2Click() {
+    if (crFomula2->isChecked()) WriteFormulaTexts(FormulaTexts2);
+}
+
+void TFrmControlPanel::btnMonthChartClick() {
+    if (!FrmMain) return;
+    FrmMain->ShowChildForm<TFrmMonthChart>()->Follow(this);
 }
 
 void TFrmControlPanel::AtnexportExecute() {
@@ -427,7 +511,7 @@ void TFrmControlPanel::AtnexportExecute() {
                      }});
     if (const SpinEdit* sunRate = CheckedSunRateEditor())
         cells.push_back({9, 1, [sunRate] { return sunRate->text().toStdString(); }});
-    ExportToTemplate(DMMain->ExecutableFolder() + kPriceTemplate, cells);
+    ExportToTemplate(DMMain->ProgramFolder() + kPriceTemplate, cells);
 }
 
 void TFrmControlPanel::CalculateFromProject(const ProjectPanelEntries& entries) {

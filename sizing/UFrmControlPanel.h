@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "shell/UFrmNoCloseBase.h"
+#include "sizing/SizingCalculation.h"
 
 class DataSource;
 class GlobalHotKey;
@@ -12,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QRadioButton;
+class QSpinBox;
 class QTreeView;
 class SpinEdit;
 
@@ -32,9 +37,13 @@ public:
     void FormCreate() override;
 
     // Reads the entries, refuses a zero coefficient with a message (false, no result touched)
-    // and writes the three results in turn; a failing conversion or division part-way leaves
-    // the results written before it and passes the error on.
+    // and writes the three results in turn by the checked method, then the design month and
+    // the recharge check; a failing conversion or division part-way leaves the results written
+    // before it, clears the two lines and passes the error on.
     bool Calculate();
+
+    // What the last successful calculation found; none before one or after a failed one.
+    const std::optional<SizingResult>& LastResult() const { return m_lastResult; }
 
     // The handlers. Each fails with the error of what it runs; behind the panel's controls an
     // error is shown by the default error handler.
@@ -42,7 +51,10 @@ public:
     void cbRainDaysPropertiesChange();
     void cityTreeListClick(const QModelIndex& index);
     void crFomula1Click();
+    void crFomula2Click();
     void AtnexportExecute();
+    // Opens the monthly chart, which then follows every calculation of the panel.
+    void btnMonthChartClick();
 
     QGroupBox* GroupBox1;
     SpinEdit* edWP;
@@ -68,6 +80,9 @@ public:
 
     QGroupBox* GroupBox4;
     QRadioButton* crFomula1;
+    QRadioButton* crFomula2;
+    QComboBox* cbTilt;       // "最佳" or whole degrees 0 to 90
+    QSpinBox* edEfficiency;  // percent
     QLabel* clFomulaText;
     QLabel* clFomulaText1;
     QLabel* clFomulaText2;
@@ -76,10 +91,17 @@ public:
     QLineEdit* edTotalAH;
     QLineEdit* edPanelWP;
     QLineEdit* edUnitAH;
+    QLabel* lbDesignMonth;
+    QLabel* lbRecharge;
+    QAction* btnMonthChart;
 
     QTreeView* cityTreeList;
     DataSource* dsCity;
     GlobalHotKey* HotKey = nullptr;
+
+signals:
+    // A calculation succeeded; LastResult holds it.
+    void Calculated();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,7 +115,9 @@ private:
     void BuildResults();
     void BuildCityTree();
     void BuildToolBar();
-    void WriteFormulaTexts();
+    void WriteFormulaTexts(const std::array<const char*, 4>& texts);
+    SizingEntries ReadEntries() const;
+    void ShowCheck(const std::optional<SizingResult>& result);
     // The coefficient editor of the checked option; none when neither is checked.
     SpinEdit* CheckedSunRateEditor() const;
     // The end of typing in the rainy-days box: a text that is still no integer is reported.
@@ -102,6 +126,15 @@ private:
     // A rainy-days text being typed that is no integer yet: its conversion error is reported
     // when the user leaves the box, not at every keystroke.
     bool m_rainDaysUnreported = false;
+    // The city picked last, whose monthly sunshine the design month uses while the city and
+    // coefficient fields still hold what the pick wrote into them.
+    struct PickedCity {
+        std::int64_t locationId;
+        QString city;
+        QString sunRate;
+    };
+    std::optional<PickedCity> m_pickedCity;
+    std::optional<SizingResult> m_lastResult;
 
 public:
     // Fills the panel with the entries prepared from a project, then calculates as F2 does.

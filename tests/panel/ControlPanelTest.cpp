@@ -1,15 +1,21 @@
 // The quick calculation panel: its controls, the calculation behind its button and F2, the
 // recharge-days proposal, the city pick, the export and what closing does.
 #include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QTreeView>
 #include <algorithm>
@@ -25,6 +31,7 @@
 #include "sizing/PopupEdit.h"
 #include "sizing/SpinEdit.h"
 #include "sizing/UFrmControlPanel.h"
+#include "sizing/UFrmMonthChart.h"
 #include "store/UDMSuntime.h"
 #include "support/RecordingAutomation.h"
 #include "support/RecordingDesktop.h"
@@ -150,7 +157,8 @@ private slots:
         row("GroupBox2", 8, 92, 672, 75);
         row("GroupBox5", 8, 173, 672, 51);
         row("GroupBox3", 8, 232, 672, 51);
-        row("GroupBox4", 8, 293, 672, 136);
+        // The method group grows by one row for method two; the results move down with it.
+        row("GroupBox4", 8, 293, 672, 163);
         row("edWP", 82, 17, 82, 21);
         row("edWorkTime", 313, 17, 82, 21);
         row("crRate1", 10, 20, 66, 17);
@@ -170,9 +178,14 @@ private slots:
         row("clFomulaText1", 10, 68, 650, 17);
         row("clFomulaText2", 10, 91, 650, 17);
         row("clFomulaText3", 10, 112, 650, 17);
-        row("edTotalAH", 139, 442, 108, 21);
-        row("edPanelWP", 139, 469, 108, 21);
-        row("edUnitAH", 139, 496, 108, 21);
+        row("crFomula2", 10, 137, 113, 17);
+        row("cbTilt", 213, 135, 65, 21);
+        row("edEfficiency", 375, 135, 60, 21);
+        row("edTotalAH", 139, 469, 108, 21);
+        row("edPanelWP", 139, 496, 108, 21);
+        row("edUnitAH", 139, 523, 108, 21);
+        row("lbDesignMonth", 40, 553, 640, 17);
+        row("lbRecharge", 40, 574, 640, 17);
     }
 
     void layout() {
@@ -192,7 +205,7 @@ private slots:
 
     void freshPanelShowsItsDefaults() {
         QCOMPARE(m_panel->windowTitle(), QString("太阳能电池组件和蓄电池选取快速计算面板"));
-        QCOMPARE(m_panel->size(), QSize(689, 535));
+        QCOMPARE(m_panel->size(), QSize(689, 608));
         const QStringList captions{"负载参数", "日照参数", "太阳辐照参数", "蓄电池参数",
                                    "计算方法"};
         for (int i : {1, 2, 5, 3, 4})
@@ -215,6 +228,15 @@ private slots:
         QVERIFY(m_panel->crRate1->isChecked());
         QVERIFY(!m_panel->crRate2->isChecked());
         QVERIFY(m_panel->crFomula1->isChecked());
+        QVERIFY(!m_panel->crFomula2->isChecked());
+        QCOMPARE(m_panel->crFomula2->text(), QString("计算方法二"));
+        QCOMPARE(m_panel->cbTilt->currentText(), QString("最佳"));
+        QCOMPARE(m_panel->cbTilt->count(), 92);  // "最佳", 0 to 90
+        QCOMPARE(m_panel->edEfficiency->value(), 80);
+        QCOMPARE(m_panel->edEfficiency->minimum(), 10);
+        QCOMPARE(m_panel->edEfficiency->maximum(), 100);
+        QCOMPARE(m_panel->lbDesignMonth->text(), QString());
+        QCOMPARE(m_panel->lbRecharge->text(), QString());
 
         const auto items = [](QComboBox* combo) {
             QStringList texts;
@@ -275,8 +297,8 @@ private slots:
             if (item->isVisible()) shown << item->text();
         }
         QCOMPARE(all, (QStringList{"newreport", "dxBarButton1", "SaveReport", "Cancle",
-                                   "deletereport", "export", "menuExit"}));
-        QCOMPARE(shown, (QStringList{"计算(F2)", "导出到价格核算", "关闭"}));
+                                   "deletereport", "export", "btnMonthChart", "menuExit"}));
+        QCOMPARE(shown, (QStringList{"计算(F2)", "导出到价格核算", "月度图表", "关闭"}));
         QCOMPARE(m_panel->dxBarButton1->toolTip(), QString("计算(F2)"));
         QCOMPARE(m_panel->exportItem->toolTip(), QString("导出到价格核算"));
         QCOMPARE(m_panel->Atnexport->text(), QString("导出到价格核算"));
@@ -683,6 +705,124 @@ private slots:
         QCOMPARE(m_boxes->Shown()[0].text, std::string("无法打开模板"));
         QVERIFY(CellsWritten(excel).isEmpty());
         QCOMPARE(std::count(excel.Log().begin(), excel.Log().end(), "cursor restore"), 1);
+    }
+
+    // --- method two, the design month and the recharge check -----------------------------
+
+    void choosingAMethodShowsItsFormulaTexts() {
+        const auto texts = [this] {
+            return QStringList{m_panel->clFomulaText->text(), m_panel->clFomulaText1->text(),
+                               m_panel->clFomulaText2->text(), m_panel->clFomulaText3->text()};
+        };
+        const QStringList one = texts();
+        QTest::mouseClick(m_panel->crFomula2, Qt::LeftButton);
+        QVERIFY(m_panel->crFomula2->isChecked() && !m_panel->crFomula1->isChecked());
+        QCOMPARE(texts()[2], QString("需求电池板功率 = 100 * 每日总耗电瓦时 * (持续连阴天数 + "
+                                     "充电天数) / 充电天数 / 设计月日照 / 平均辐射量 / 系统效率"));
+        // Each formula text fits its label.
+        for (QLabel* label : {m_panel->clFomulaText, m_panel->clFomulaText1, m_panel->clFomulaText2,
+                              m_panel->clFomulaText3})
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+        QCOMPARE(texts()[0], one[0]);
+        QCOMPARE(texts()[3], one[3]);
+        QTest::mouseClick(m_panel->crFomula1, Qt::LeftButton);
+        QCOMPARE(texts(), one);
+    }
+
+    void designMonthAndRechargeLines_data() {
+        QTest::addColumn<bool>("methodTwo");
+        QTest::addColumn<QString>("tilt");
+        QTest::addColumn<QString>("panelWP");
+        QTest::addColumn<QString>("designLine");
+        QTest::addColumn<QString>("rechargeLine");
+        QTest::newRow("two, best tilt") << true << "最佳"
+                                        << "182.6"
+                                        << "设计月份：7月（3.83 kWh/m²，倾角 51°）"
+                                        << "充满天数：3.0 天（7月）";
+        QTest::newRow("two, flat") << true << "0"
+                                   << "359.0"
+                                   << "设计月份：12月（1.95 kWh/m²，倾角 0°）"
+                                   << "充满天数：3.0 天（12月）";
+        QTest::newRow("one, flat") << false << "0"
+                                   << "118.4"
+                                   << "设计月份：12月（1.95 kWh/m²，倾角 0°）"
+                                   << "充满天数：无法充满（12月发电量低于每日负载）";
+        QTest::newRow("one, best tilt") << false << "最佳"
+                                        << "118.4"
+                                        << "设计月份：7月（3.83 kWh/m²，倾角 51°）"
+                                        << "充满天数：7.8 天（7月）";
+    }
+
+    void designMonthAndRechargeLines() {
+        QFETCH(bool, methodTwo);
+        QFETCH(QString, tilt);
+        QFETCH(QString, panelWP);
+        QFETCH(QString, designLine);
+        QFETCH(QString, rechargeLine);
+        PickCity("北京市", "北京市");
+        if (methodTwo) QTest::mouseClick(m_panel->crFomula2, Qt::LeftButton);
+        m_panel->cbTilt->setEditText(tilt);
+        ClickCalculate();
+        QVERIFY(m_boxes->Shown().empty());
+        QCOMPARE(Results(), (QStringList{"10.0", panelWP, "71.4"}));
+        QCOMPARE(m_panel->lbDesignMonth->text(), designLine);
+        QCOMPARE(m_panel->lbRecharge->text(), rechargeLine);
+    }
+
+    void aFailedCalculationClearsTheLinesAndABadTiltIsReported() {
+        PickCity("北京市", "北京市");
+        ClickCalculate();
+        QVERIFY(!m_panel->lbRecharge->text().isEmpty());
+        QVERIFY(m_panel->LastResult().has_value());
+        m_panel->cbTilt->setEditText("95");
+        ClickCalculate();
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(m_boxes->Shown()[0].text,
+                 std::string("安装倾角“95”无效：应为“最佳”或0到90之间的整数。"));
+        QCOMPARE(m_panel->lbDesignMonth->text(), QString());
+        QCOMPARE(m_panel->lbRecharge->text(), QString());
+        QVERIFY(!m_panel->LastResult().has_value());
+    }
+
+    void exportTakesThePanelPowerOfMethodTwo() {
+        PickCity("北京市", "北京市");
+        QTest::mouseClick(m_panel->crFomula2, Qt::LeftButton);
+        m_panel->edEfficiency->setValue(100);
+        RecordingAutomation excel;
+        m_panel->exportItem->trigger();
+        QVERIFY(m_boxes->Shown().empty());
+        // 100 x 240 x 7 / 3 / 3.834 / 1 / 100 = 146.1 W
+        QCOMPARE(Results()[1], QString("146.1"));
+        QCOMPARE(CellsWritten(excel),
+                 (QStringList{"Cells(4, 2) = \"0.146\"", "Cells(9, 1) = \"3.86\""}));
+    }
+
+    void theMonthlyChartFollowsThePanel() {
+        PickCity("北京市", "北京市");
+        m_panel->cbTilt->setEditText("0");
+        ClickCalculate();
+        auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
+        chart->Follow(m_panel);
+        QCOMPARE(chart->chMonths->chart()->title(),
+                 QString("北京市：每日发电量与每日负载（倾角 0°，计算方法一；▲ 设计月份）"));
+        QCOMPARE(chart->bsAboveLoad->count(), 12);
+        // December yields 118.43 W x 1.95 h x 80 % = 184.8 Wh, below the 240 Wh load.
+        QCOMPARE(chart->bsAboveLoad->at(11), 0.0);
+        QVERIFY(qAbs(chart->bsBelowLoad->at(11) - 184.752) < 0.001);
+        QVERIFY(qAbs(chart->bsAboveLoad->at(5) - 118.4308 * 5.51 * 0.8) < 0.01);  // June
+        QCOMPARE(chart->bsBelowLoad->at(5), 0.0);
+        QCOMPARE(chart->lsLoad->at(0).y(), 240.0);
+        QCOMPARE(chart->lsLoad->at(1).y(), 240.0);
+        QCOMPARE(chart->MonthAxis->categories().at(11), QString("12月▲"));
+        QCOMPARE(chart->MonthAxis->categories().at(0), QString("1月"));
+
+        UseCustomCoefficient("5");
+        ClickCalculate();  // the next calculation redraws the chart
+        QCOMPARE(chart->chMonths->chart()->title(),
+                 QString("自定系数：每日发电量与每日负载（无月度日照数据，各月按全年日照 5.00 计，"
+                         "计算方法一）"));
+        for (int m = 0; m < 12; ++m) QCOMPARE(chart->bsAboveLoad->at(m), chart->bsAboveLoad->at(0));
+        QVERIFY(!chart->MonthAxis->categories().at(11).contains("▲"));
     }
 
     void closingMinimisesThePanelAndKeepsItsInputs() {

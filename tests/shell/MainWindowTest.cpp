@@ -23,6 +23,7 @@
 #include "shell/UFrmMain.h"
 #include "shell/UFrmSetup.h"
 #include "sizing/UFrmControlPanel.h"
+#include "sizing/UFrmMonthChart.h"
 #include "store/Sqlite.h"
 #include "store/UDMSuntime.h"
 #include "store/UDMUnit.h"
@@ -257,12 +258,28 @@ private slots:
 
     // --- activation ----------------------------------------------------------------------
 
+    void thePanelsMonthlyChartIsOneWindowOfTheManager() {
+        StartAndShow();
+        auto* panel = qobject_cast<TFrmControlPanel*>(
+            FrmMain->ChildForms().Find(TFrmControlPanel::staticMetaObject));
+        QVERIFY(panel);
+        panel->btnMonthChart->trigger();
+        auto* chart = qobject_cast<TFrmMonthChart*>(
+            FrmMain->ChildForms().Find(TFrmMonthChart::staticMetaObject));
+        QVERIFY(chart);
+        QCOMPARE(chart->windowTitle(), QString("月度图表"));
+        panel->btnMonthChart->trigger();
+        QCOMPARE(FrmMain->findChildren<TFrmMonthChart*>().size(), 1);
+        QVERIFY(m_boxes->Shown().empty());
+    }
+
     void activationOpensAndRestoresThePanel() {
         StartAndShow();
         auto* panel = qobject_cast<TFrmControlPanel*>(
             FrmMain->ChildForms().Find(TFrmControlPanel::staticMetaObject));
         QVERIFY(panel);  // the first activation opened it
-        QCOMPARE(panel->size(), QSize(689, 535));
+        // The designed 689 x 535 and one row of method two and the two check lines below.
+        QCOMPARE(panel->size(), QSize(689, 608));
         // Centred over the main window's area (which maximising may still change by a few
         // pixels after the panel was placed).
         const QRect area = FrmMain->MdiArea()->viewport()->rect();
@@ -410,7 +427,7 @@ private slots:
         QCOMPARE(desktop.Started()[0].first, QString("xchm"));
         // One argument, however many blanks the folder has: no quotes, no shell.
         QCOMPARE(desktop.Started()[0].second,
-                 QStringList{QString::fromStdString(ExecutableFolder()) + "帮助.chm"});
+                 QStringList{QString::fromStdString(DMMain->ProgramFolder()) + "帮助.chm"});
     }
 
     void statusBarLinkOpensTheUpdatePage_data() {

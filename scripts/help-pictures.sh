@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Makes the pictures of the user's guide (docs/help/images/) from the running program on a
+# virtual display. The program runs from a temporary portable copy with the delivered
+# database and one sample project, so that the pictures never show a developer's data.
+#   scripts/help-pictures.sh            (after make build; needs sqlite3 for the sample)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [[ "${1:-}" != "--inside" ]]; then
+  build=${BUILD_DIR:-build}
+  copy=$(mktemp -d)
+  trap 'rm -rf "$copy"' EXIT
+  mkdir -p "$copy/data"
+  cp "$build/bin/solvane" "$copy/"
+  cp "$build/dist/delivered/tmpData.db" "$build"/bin/data/*.xltx "$copy/data/"
+  today=$(date +%F)
+  sqlite3 "$copy/data/tmpData.db" <<SQL
+INSERT INTO projectsm (pGUID, prono, protitle, createdate, editdate, vername, state, startdate,
+                       enddate, address, latitude, raindays, suntime, worktime, vdeep)
+VALUES ('6F1C2A3B-0000-4000-8000-000000000001', 'GC-001', '村委会路灯照明', '$today', '$today',
+        '王工', 1, '$today', '$today', '北京市延庆区', 40, 4, 3.86, 8, 70);
+INSERT INTO projectsd (pGUID, proGUID, equipmentno, equipmentname, unit, unitq, unitw, usehours)
+VALUES ('6F1C2A3B-0000-4000-8000-000000000002', '6F1C2A3B-0000-4000-8000-000000000001',
+        'D-01', 'LED 路灯', '个', '2', '15', 8),
+       ('6F1C2A3B-0000-4000-8000-000000000003', '6F1C2A3B-0000-4000-8000-000000000001',
+        'K-01', '光控控制器', '台', '1', '1', 24);
+SQL
+  runtime=$(mktemp -d)
+  trap 'rm -rf "$copy" "$runtime"' EXIT
+  mkdir -p docs/help/images
+  XDG_RUNTIME_DIR=$runtime HOME=$runtime xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+    bash "$0" --inside "$copy/solvane" docs/help/images
+  echo "help pictures: docs/help/images"
+  exit 0
+fi
+
+# Inside the virtual display.
+exe=$2 out=$3
+"$exe" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
+win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Solvane - ' | head -n 1) || {
+  echo "help-pictures: the main window did not appear" >&2
+  exit 1
+}
+# No window manager: give the window the screen and the focus, which opens the panel.
+xdotool windowmove "$win" 0 0 windowsize "$win" 1280 800
+xdotool windowfocus "$win"
+sleep 3
+# The panel's load power has the focus: on to the custom coefficient (5), calculate.
+xdotool key --delay 150 Tab Tab Down F2
+sleep 2
+import -window root "$out/main.png"
+# The panel alone, centred over the main window.
+import -window root -crop 700x566+290+131 +repage "$out/example.png"
+# The standard coefficient with the city drop-down open, 北京市 expanded.
+xdotool mousemove 320 277 click 1 sleep 0.5 mousemove 532 277 click 1
+sleep 2
+xdotool mousemove 465 316 click 1   # the arrow of 北京市
+sleep 1
+import -window root -crop 700x566+290+131 +repage "$out/city-tree.png"
+xdotool mousemove 510 331 click 1   # its city 北京市
+sleep 1
+xdotool key F2
+sleep 2
+import -window root -crop 700x566+290+131 +repage "$out/beijing.png"
+
+# A menu of the bar, then its n-th item by the keyboard.
+menu_item() {
+  xdotool mousemove "$1" 9 click 1
+  sleep 1
+  for ((i = 0; i < $2; i++)); do xdotool key Down; done
+  xdotool key Return
+  sleep 3
+}
+menu_item 59 1   # 功能 → 工程项目管理
+import -window root "$out/projects.png"
+# A double click on the sample project shows its equipment list.
+xdotool mousemove 930 411 click --repeat 2 --delay 80 1
+sleep 2
+import -window root "$out/project-lines.png"
+menu_item 59 3   # 功能 → 城市日照定义
+import -window root "$out/suntime.png"

@@ -1,0 +1,128 @@
+#include "sizing/UFrmMonthChart.h"
+
+#include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "sizing/NumberText.h"
+#include "sizing/SizingCalculation.h"
+#include "sizing/UFrmControlPanel.h"
+
+namespace {
+
+const QColor kCoveredColour(70, 130, 180);
+const QColor kShortColour(220, 60, 40);  // a month whose yield is below the load
+const QColor kLoadColour(40, 40, 40);
+
+QString MethodName(SizingMethod method) {
+    return method == SizingMethod::Two ? "计算方法二" : "计算方法一";
+}
+
+}  // namespace
+
+QString MonthChartTitle(const SizingResult& r) {
+    const QString place = r.entries.standardCoefficient && !r.entries.city.empty()
+                              ? QString::fromStdString(r.entries.city)
+                              : QString("自定系数");
+    const QString what = place + "：每日发电量与每日负载";
+    if (!r.design.monthly)
+        return what + "（无月度日照数据，各月按全年日照 " +
+               QString::fromStdString(FormatFixed(r.design.sunshine, 2, '.')) + " 计，" +
+               MethodName(r.method) + "）";
+    return what + "（倾角 " + QString::number(r.design.tilt) + "°，" + MethodName(r.method) +
+           "；▲ 设计月份）";
+}
+
+TFrmMonthChart::TFrmMonthChart(QWidget* owner) : TFrmDocBase(owner) {
+    setObjectName("FrmMonthChart");
+    setWindowTitle("月度图表");
+    // The chart has no command of its own: of the family's items only closing is shown.
+    for (QAction* item : {actAddItem, actdeleteItem, SaveReport}) item->setVisible(false);
+    resize(760, 480);
+
+    auto* chart = new QChart;
+    chart->setTitle("尚无计算结果：请在快速计算面板中计算(F2)");
+    bsAboveLoad = new QBarSet("不低于负载");
+    bsAboveLoad->setObjectName("bsAboveLoad");
+    bsAboveLoad->setColor(kCoveredColour);
+    bsBelowLoad = new QBarSet("低于负载");
+    bsBelowLoad->setObjectName("bsBelowLoad");
+    bsBelowLoad->setColor(kShortColour);
+    MonthSeries = new QStackedBarSeries;
+    MonthSeries->setObjectName("MonthSeries");
+    MonthSeries->append(bsAboveLoad);
+    MonthSeries->append(bsBelowLoad);
+    chart->addSeries(MonthSeries);
+    lsLoad = new QLineSeries;
+    lsLoad->setObjectName("lsLoad");
+    lsLoad->setName("每日负载");
+    lsLoad->setPen(QPen(kLoadColour, 2, Qt::DashLine));
+    chart->addSeries(lsLoad);
+
+    MonthAxis = new QBarCategoryAxis;
+    MonthAxis->setObjectName("MonthAxis");
+    chart->addAxis(MonthAxis, Qt::AlignBottom);
+    MonthSeries->attachAxis(MonthAxis);
+    // The line spans the whole width: its axis runs from the left edge of January to the
+    // right edge of December.
+    LoadAxis = new QValueAxis;
+    LoadAxis->setObjectName("LoadAxis");
+    LoadAxis->setRange(-0.5, 11.5);
+    LoadAxis->setVisible(false);
+    chart->addAxis(LoadAxis, Qt::AlignBottom);
+    lsLoad->attachAxis(LoadAxis);
+    EnergyAxis = new QValueAxis;
+    EnergyAxis->setObjectName("EnergyAxis");
+    EnergyAxis->setTitleText("Wh/天");
+    EnergyAxis->setLabelFormat("%.0f");
+    chart->addAxis(EnergyAxis, Qt::AlignLeft);
+    MonthSeries->attachAxis(EnergyAxis);
+    lsLoad->attachAxis(EnergyAxis);
+
+    chMonths = new QChartView(chart);
+    chMonths->setObjectName("chMonths");
+    chMonths->setRenderHint(QPainter::Antialiasing);
+    SetContent(chMonths);
+}
+
+void TFrmMonthChart::Follow(TFrmControlPanel* panel) {
+    if (panel != m_panel) {
+        disconnect(m_following);
+        m_panel = panel;
+        m_following =
+            connect(panel, &TFrmControlPanel::Calculated, this, &TFrmMonthChart::ShowPanelResult);
+    }
+    ShowPanelResult();
+}
+
+void TFrmMonthChart::ShowPanelResult() {
+    if (m_panel && m_panel->LastResult()) ShowResult(*m_panel->LastResult());
+}
+
+void TFrmMonthChart::ShowResult(const SizingResult& r) {
+    QStringList months;
+    bsAboveLoad->remove(0, bsAboveLoad->count());
+    bsBelowLoad->remove(0, bsBelowLoad->count());
+    double top = r.dailyLoad;
+    for (int m = 0; m < 12; ++m) {
+        const double yield = r.DailyYield(m);
+        const bool short_ = yield < r.dailyLoad;
+        bsAboveLoad->append(short_ ? 0 : yield);
+        bsBelowLoad->append(short_ ? yield : 0);
+        top = std::max(top, yield);
+        QString name = QString::number(m + 1) + "月";
+        if (r.design.monthly && r.design.month == m + 1) name += "▲";
+        months << name;
+    }
+    MonthAxis->setCategories(months);
+    lsLoad->replace({QPointF(-0.5, r.dailyLoad), QPointF(11.5, r.dailyLoad)});
+    EnergyAxis->setRange(0, top > 0 ? top * 1.15 : 1);
+    EnergyAxis->applyNiceNumbers();
+    chMonths->chart()->setTitle(MonthChartTitle(r));
+}

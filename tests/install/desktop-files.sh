@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The desktop entry and the AppStream metainfo pass their validators (offline), and the user's
+# guide is a help file whose pages, read back with a CHM reader, carry the guide's titles.
+#   desktop-files.sh SOURCE_DIR HELP_FILE
+set -euo pipefail
+source=$1 help=$2
+fail() { echo "desktop-files: $*" >&2; exit 1; }
+
+desktop-file-validate "$source/dist/cn.solvane.Solvane.desktop"
+appstreamcli validate --no-net --explain "$source/dist/cn.solvane.Solvane.metainfo.xml"
+
+[[ -s "$help" ]] || fail "no help file $help"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+extract_chmLib "$help" "$work" >/dev/null
+declare -A titles=(
+  [index.html]="欢迎使用 Solvane" [start.html]="快速入门" [panel.html]="快速计算面板"
+  [example.html]="计算实例" [cities.html]="城市日照数据" [projects.html]="工程项目与设备清单"
+  [export.html]="导出到电子表格" [update.html]="日照系数在线更新" [settings.html]="设置文件"
+  [files.html]="数据文件的位置" [commandline.html]="命令行工具"
+)
+for page in "${!titles[@]}"; do
+  [[ -f "$work/$page" ]] || fail "page $page missing from the help file"
+  grep -q "<title>${titles[$page]}" "$work/$page" || fail "$page does not carry '${titles[$page]}'"
+  # The viewer reads the contents in the Chinese code page: every chapter is listed there.
+  iconv -f GBK -t UTF-8 "$work/toc.hhc" | grep -q "value=\"${titles[$page]}\"" ||
+    fail "contents miss '${titles[$page]}'"
+done
+# The worked example carries the program's numbers.
+grep -q "91.4 W" "$work/example.html" && grep -q "118.4 W" "$work/example.html" ||
+  fail "the worked example lost its results"
+for picture in $(grep -o 'images/[a-z-]*\.png' "$work"/*.html | cut -d: -f2 | sort -u); do
+  [[ -s "$work/$picture" ]] || fail "picture $picture missing from the help file"
+done
+echo "desktop-files: ok"
