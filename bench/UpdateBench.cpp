@@ -14,11 +14,11 @@
 #include <thread>
 
 #include "app/UDMMain.h"
-#include "screens/HttpGet.h"
-#include "screens/SunshineUpdate.h"
 #include "store/FieldValue.h"
 #include "store/Sqlite.h"
 #include "store/UDMSuntime.h"
+#include "update/HttpGet.h"
+#include "update/SunshineUpdate.h"
 
 namespace {
 
@@ -153,7 +153,8 @@ BENCHMARK(BM_UpdateFloor_ParseAndPreparedInsert)
 void BM_UpdatePart_Request(benchmark::State& state) {
     BenchServer server(AnswerBody());
     const std::string address = SunshineUpdateAddress(server.Host(), 0);
-    for (auto _ : state) benchmark::DoNotOptimize(HttpGet(address).body.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HttpGet(address, kMaxSunshineAnswerBytes).body.size());
     state.SetItemsProcessed(state.iterations() * kAnswer);
 }
 BENCHMARK(BM_UpdatePart_Request)->Unit(benchmark::kMillisecond)->UseRealTime();

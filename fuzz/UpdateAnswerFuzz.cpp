@@ -17,18 +17,13 @@
 #include "store/DataTable.h"
 #include "store/Sqlite.h"
 #include "store/UDMSuntime.h"
-#if __has_include("update/SunshineAnswer.h")
 #include "update/SunshineAnswer.h"
 #include "update/SunshineUpdate.h"
-#else
-#include "screens/SunshineAnswer.h"
-#include "screens/SunshineUpdate.h"
-#endif
 
 namespace {
 
 const char* const kSeedRows =
-    "DELETE FROM suntime;"
+    "DELETE FROM suntime; DELETE FROM sunmonths;"
     "INSERT INTO suntime (city, avgtime, location_id, parent_id) VALUES"
     " ('北京市', NULL, 1, -1), ('北京', '5', 2, 1), ('上海', '4.2', 3, -1);";
 
@@ -69,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     installation.main->connection->Execute(kSeedRows);
     TDMSuntime suntime(installation.main->connectionManager);
     suntime.dtMaster.Open();
+    suntime.OpenMonths();
     try {
-        const std::int64_t mark = MergeSunshineChanges(suntime.dtMaster, changes, 0);
+        const std::int64_t mark = MergeSunshineChanges(suntime.dtMaster, &suntime.dtMonths, changes, 0);
         if (mark < 0) FuzzFailure("negative mark");
         for (const SunshineChange& change : changes)
             if (change.sunRateTime > mark) FuzzFailure("mark below a change's time");

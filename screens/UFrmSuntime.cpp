@@ -11,8 +11,8 @@
 #include "platform/BusyCursor.h"
 #include "platform/DesktopServices.h"
 #include "screens/ReferenceTree.h"
-#include "screens/SunshineUpdate.h"
-#include "screens/UpdateMark.h"
+#include "update/SunshineUpdate.h"
+#include "update/UpdateMark.h"
 #include "shell/FamilyControls.h"
 #include "shell/WebAddresses.h"
 #include "store/UDMSuntime.h"
@@ -77,7 +77,7 @@ void TFrmSuntime::actAddItemClick() {
     {
         // The request holds the user-interface thread until the answer is in.
         BusyScope busy;
-        mark = RunSunshineUpdate(Main(), Suntime().dtMaster);
+        mark = RunSunshineUpdate(Main(), Suntime().dtMaster, &Suntime().dtMonths);
     }
     if (mark) ShowUpdateMark(*mark);
 }

@@ -474,11 +474,12 @@ void DataTable::SetState(DataTableState state) {
 
 // --- DataTable: write-back -----------------------------------------------------------------
 
-void DataTable::ApplyUpdates() {
-    RequireActive();
-    if (m_state != DataTableState::Browse) Post();
-    if (m_deltas.empty()) return;
+void DataTable::ApplyUpdates() { ApplyUpdates({this}); }
 
+// The changes of one table in the transaction the caller holds. Keys the database assigns are
+// set in the rows and listed in assignedKeys, so that a rollback can take them back.
+void DataTable::WriteUpdates(SqliteConnection& connection, std::vector<Row*>& assignedKeys,
+                             int& autoKey) {
     const DatasetDef& def = m_schema.Dataset(m_logicalName);
     std::vector<int> keyFields;
     for (const auto& f : def.fields)
@@ -490,9 +491,9 @@ void DataTable::ApplyUpdates() {
     if (keyFields.empty())
         throw DatabaseError("数据表“" + def.targetTable + "”没有可据以写入修改的主键。");
     // A single integer key left empty on insert is assigned by the database and read back.
-    const int autoKey = keyFields.size() == 1 && m_fields[keyFields[0]].type == FieldType::Integer
-                            ? keyFields[0]
-                            : -1;
+    autoKey = keyFields.size() == 1 && m_fields[keyFields[0]].type == FieldType::Integer
+                  ? keyFields[0]
+                  : -1;
 
     std::string columns, placeholders, assignments, where;
     for (size_t f = 0; f < m_fields.size(); ++f) {
@@ -505,14 +506,12 @@ void DataTable::ApplyUpdates() {
         where += (k ? " AND " : "") + QuoteIdentifier(m_fields[keyFields[k]].name) + " = ?";
     const std::string table = QuoteIdentifier(def.targetTable);
 
-    auto connection = m_schema.Connections().NewConnection(def.connection);
     SqliteStatement insert(
-        *connection, "INSERT INTO " + table + " (" + columns + ") VALUES (" + placeholders + ")");
-    SqliteStatement update(*connection,
+        connection, "INSERT INTO " + table + " (" + columns + ") VALUES (" + placeholders + ")");
+    SqliteStatement update(connection,
                            "UPDATE " + table + " SET " + assignments + " WHERE " + where);
-    SqliteStatement remove(*connection, "DELETE FROM " + table + " WHERE " + where);
+    SqliteStatement remove(connection, "DELETE FROM " + table + " WHERE " + where);
 
-    std::vector<Row*> assignedKeys;
     const int fieldCount = static_cast<int>(m_fields.size());
     auto bindKey = [&](SqliteStatement& statement, int first,
                        const std::vector<FieldValue>& values) {
@@ -526,49 +525,42 @@ void DataTable::ApplyUpdates() {
                     values[keyFields[k]].AsString();
         return text;
     };
-    try {
-        connection->Begin();
-        for (const Delta& delta : m_deltas) {
-            switch (delta.kind) {
-                case ChangeKind::Insert: {
-                    for (int f = 0; f < fieldCount; ++f)
-                        BindValue(insert, f + 1, delta.row->values[f]);
-                    insert.Step();
-                    insert.Reset();
-                    if (autoKey >= 0 && delta.row->values[autoKey].IsNull()) {
-                        delta.row->values[autoKey] = FieldValue(connection->LastInsertRowId());
-                        assignedKeys.push_back(delta.row);
-                    }
-                    break;
+    for (const Delta& delta : m_deltas) {
+        switch (delta.kind) {
+            case ChangeKind::Insert: {
+                for (int f = 0; f < fieldCount; ++f) BindValue(insert, f + 1, delta.row->values[f]);
+                insert.Step();
+                insert.Reset();
+                if (autoKey >= 0 && delta.row->values[autoKey].IsNull()) {
+                    delta.row->values[autoKey] = FieldValue(connection.LastInsertRowId());
+                    assignedKeys.push_back(delta.row);
                 }
-                case ChangeKind::Update: {
-                    for (int f = 0; f < fieldCount; ++f)
-                        BindValue(update, f + 1, delta.row->values[f]);
-                    bindKey(update, fieldCount + 1, delta.oldValues);
-                    update.Step();
-                    update.Reset();
-                    if (connection->Changes() == 0)
-                        throw DatabaseError("无法保存对数据表“" + def.targetTable + "”的修改：" +
-                                            describeKey(delta.oldValues) + " 的行已不在数据库中。");
-                    break;
-                }
-                case ChangeKind::Delete: {
-                    bindKey(remove, 1, delta.oldValues);
-                    remove.Step();
-                    remove.Reset();
-                    if (connection->Changes() == 0)
-                        throw DatabaseError("无法从数据表“" + def.targetTable + "”中删除：" +
-                                            describeKey(delta.oldValues) + " 的行已不在数据库中。");
-                    break;
-                }
+                break;
+            }
+            case ChangeKind::Update: {
+                for (int f = 0; f < fieldCount; ++f) BindValue(update, f + 1, delta.row->values[f]);
+                bindKey(update, fieldCount + 1, delta.oldValues);
+                update.Step();
+                update.Reset();
+                if (connection.Changes() == 0)
+                    throw DatabaseError("无法保存对数据表“" + def.targetTable + "”的修改：" +
+                                        describeKey(delta.oldValues) + " 的行已不在数据库中。");
+                break;
+            }
+            case ChangeKind::Delete: {
+                bindKey(remove, 1, delta.oldValues);
+                remove.Step();
+                remove.Reset();
+                if (connection.Changes() == 0)
+                    throw DatabaseError("无法从数据表“" + def.targetTable + "”中删除：" +
+                                        describeKey(delta.oldValues) + " 的行已不在数据库中。");
+                break;
             }
         }
-        connection->Commit();
-    } catch (...) {
-        connection->Rollback();
-        for (Row* row : assignedKeys) row->values[autoKey] = FieldValue();
-        throw;
     }
+}
+
+void DataTable::UpdatesWritten(const std::vector<Row*>& assignedKeys) {
     for (Delta& delta : m_deltas)
         if (delta.row) delta.row->hasDelta = false;
     m_deltas.clear();
@@ -579,6 +571,39 @@ void DataTable::ApplyUpdates() {
         }
         NotifyChanged(row);
     }
+}
+
+void DataTable::ApplyUpdates(const std::vector<DataTable*>& tables) {
+    std::vector<DataTable*> changed;
+    for (DataTable* table : tables) {
+        table->RequireActive();
+        if (table->m_state != DataTableState::Browse) table->Post();
+        if (!table->m_deltas.empty()) changed.push_back(table);
+    }
+    if (changed.empty()) return;
+
+    const DatasetDef& first = changed.front()->m_schema.Dataset(changed.front()->m_logicalName);
+    auto connection = changed.front()->m_schema.Connections().NewConnection(first.connection);
+    struct Written {
+        DataTable* table;
+        std::vector<Row*> assignedKeys;
+        int autoKey = -1;
+    };
+    std::vector<Written> written;
+    try {
+        connection->Begin();
+        for (DataTable* table : changed) {
+            written.push_back({table, {}, -1});
+            table->WriteUpdates(*connection, written.back().assignedKeys, written.back().autoKey);
+        }
+        connection->Commit();
+    } catch (...) {
+        connection->Rollback();
+        for (const Written& w : written)
+            for (Row* row : w.assignedKeys) row->values[w.autoKey] = FieldValue();
+        throw;
+    }
+    for (const Written& w : written) w.table->UpdatesWritten(w.assignedKeys);
 }
 
 const FieldValue& DataTable::ValueAt(int row, int field) const {

@@ -13,6 +13,7 @@
 
 class Schema;
 class DataTable;
+class SqliteConnection;
 
 // A field of a data table's current row, read and set as text, integer, float or date-time.
 // Setting needs the table in edit or insert state.
@@ -105,6 +106,9 @@ public:
     // Writes the pending changes in one transaction on a new connection; on failure rolls back,
     // keeps every pending change and passes the error on.
     void ApplyUpdates();
+    // The same for several tables of one database in one transaction, in the order given: all
+    // are written or, on failure, none, and every table keeps its pending changes.
+    static void ApplyUpdates(const std::vector<DataTable*>& tables);
 
     // Direct access by row number, for views.
     const FieldValue& ValueAt(int row, int field) const;
@@ -129,6 +133,8 @@ private:
     // Hashed: a key search costs the same on ten rows as on a hundred thousand.
     using KeyIndex = std::unordered_multimap<FieldValue, Row*, ValueHash>;
 
+    void WriteUpdates(SqliteConnection& connection, std::vector<Row*>& assignedKeys, int& autoKey);
+    void UpdatesWritten(const std::vector<Row*>& assignedKeys);
     void RequireActive() const;
     void RequireEditing() const;
     void SetFieldValue(int field, const FieldValue& value);

@@ -30,12 +30,20 @@ std::string Describe(int code, const char* engineText) {
 }  // namespace
 
 std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path) {
+    return OpenExisting(path, SQLITE_OPEN_READWRITE);
+}
+
+std::unique_ptr<SqliteConnection> SqliteConnection::OpenReadOnly(const std::string& path) {
+    return OpenExisting(path, SQLITE_OPEN_READONLY);
+}
+
+std::unique_ptr<SqliteConnection> SqliteConnection::OpenExisting(const std::string& path,
+                                                                 int flags) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         throw DatabaseError("数据库文件“" + path + "”不存在。");
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);

@@ -54,6 +54,8 @@ class SqliteConnection {
 public:
     // Opens an existing database file for reading and writing and checks that it is one.
     static std::unique_ptr<SqliteConnection> Open(const std::string& path);
+    // The same for reading only: the file is never written through this connection.
+    static std::unique_ptr<SqliteConnection> OpenReadOnly(const std::string& path);
     // Opens a file for building a new database, creating it when missing. Only the build of the
     // delivered database uses this; the program itself never creates a database.
     static std::unique_ptr<SqliteConnection> Create(const std::string& path);
@@ -77,6 +79,7 @@ public:
     [[noreturn]] void Fail(int code, const std::string& doing) const;
 
 private:
+    static std::unique_ptr<SqliteConnection> OpenExisting(const std::string& path, int flags);
     SqliteConnection(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
 
     sqlite3* m_db = nullptr;

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -18,7 +20,16 @@ struct LoopbackUpdateServer::State {
     int status = 200;
     std::string body = "[]";
     std::vector<std::string> marks;
+    std::size_t blanks = 0;
+    bool announced = false;
+    std::atomic<std::size_t> sent{0};
 };
+
+namespace {
+
+constexpr std::size_t kBlankPiece = 1 << 20;
+
+}  // namespace
 
 LoopbackUpdateServer::LoopbackUpdateServer() : m_state(std::make_unique<State>()) {
     setenv("no_proxy", "127.0.0.1,localhost", 1);
@@ -28,7 +39,30 @@ LoopbackUpdateServer::LoopbackUpdateServer() : m_state(std::make_unique<State>()
                      std::lock_guard lock(s.mutex);
                      s.marks.push_back(request.get_param_value("ud"));
                      response.status = s.status;
-                     response.set_content(s.body, "application/json; charset=utf-8");
+                     if (s.blanks == 0) {
+                         response.set_content(s.body, "application/json; charset=utf-8");
+                         return;
+                     }
+                     s.sent = 0;
+                     auto provide = [&s, total = s.blanks](size_t offset, httplib::DataSink& sink) {
+                         static const std::string piece(kBlankPiece, ' ');
+                         if (offset >= total) {
+                             sink.done();
+                             return true;
+                         }
+                         const size_t n = std::min(kBlankPiece, total - offset);
+                         if (!sink.write(piece.data(), n)) return false;
+                         s.sent += n;
+                         return true;
+                     };
+                     if (s.announced)
+                         response.set_content_provider(
+                             s.blanks, "application/json",
+                             [provide](size_t offset, size_t, httplib::DataSink& sink) {
+                                 return provide(offset, sink);
+                             });
+                     else
+                         response.set_chunked_content_provider("application/json", provide);
                  });
     s.port = s.server.bind_to_any_port("127.0.0.1");
     s.thread = std::thread([&s] { s.server.listen_after_bind(); });
@@ -48,7 +82,17 @@ void LoopbackUpdateServer::Answer(int status, std::string body) {
     std::lock_guard lock(m_state->mutex);
     m_state->status = status;
     m_state->body = std::move(body);
+    m_state->blanks = 0;
 }
+
+void LoopbackUpdateServer::AnswerBlanks(std::size_t bytes, bool announced) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->status = 200;
+    m_state->blanks = bytes;
+    m_state->announced = announced;
+}
+
+std::size_t LoopbackUpdateServer::BytesSent() const { return m_state->sent; }
 
 std::vector<std::string> LoopbackUpdateServer::Marks() const {
     std::lock_guard lock(m_state->mutex);

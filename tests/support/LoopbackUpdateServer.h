@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@ public:
     // "127.0.0.1:<port>", the web host to configure.
     std::string Host() const;
     void Answer(int status, std::string body);
+    // From now on answers 200 with `bytes` blanks, sent in pieces as the client reads them,
+    // with their length announced in the header or without it (chunked).
+    void AnswerBlanks(std::size_t bytes, bool announced);
+    // Bytes of body the last answer of blanks got out before the client stopped reading.
+    std::size_t BytesSent() const;
     std::vector<std::string> Marks() const;
 
 private:

@@ -8,13 +8,14 @@
 
 #include "app/AppError.h"
 #include "app/UDMMain.h"
-#include "screens/SunshineUpdate.h"
-#include "screens/UpdateMark.h"
 #include "store/DataTable.h"
 #include "store/Sqlite.h"
 #include "store/UDMSuntime.h"
 #include "support/LoopbackUpdateServer.h"
 #include "support/TestInstallation.h"
+#include "update/SunshineAnswer.h"
+#include "update/SunshineUpdate.h"
+#include "update/UpdateMark.h"
 
 namespace {
 
@@ -121,13 +122,25 @@ protected:
         return std::nullopt;
     }
 
+    // The stored monthly values of a city, "none" without a row.
+    std::string DatabaseMonths(std::int64_t id) {
+        auto connection = SqliteConnection::Open(installation.DatabasePath());
+        SqliteStatement select(*connection, "SELECT * FROM sunmonths WHERE location_id = ?");
+        select.BindInt64(1, id);
+        if (!select.Step()) return "none";
+        std::string text;
+        for (int c = 1; c < select.ColumnCount(); ++c)
+            text += (c > 1 ? "," : "") + std::string(select.ColumnText(c));
+        return text;
+    }
+
     Snapshot Take() {
         return {MemoryRows(), Sunshine().PendingChangeCount(), DatabaseRows(), StoredMark()};
     }
 
     // Runs the update as the sunshine screen does; answers the new mark or "none".
     std::string Update() {
-        const auto mark = RunSunshineUpdate(main, Sunshine());
+        const auto mark = RunSunshineUpdate(main, Sunshine(), &DMSuntime->dtMonths);
         EXPECT_FALSE(Sunshine().ControlsDisabled());
         return mark ? std::to_string(*mark) : "none";
     }
@@ -135,7 +148,7 @@ protected:
     // The text of the AppError the update fails with.
     std::string UpdateError() {
         try {
-            RunSunshineUpdate(main, Sunshine());
+            RunSunshineUpdate(main, Sunshine(), &DMSuntime->dtMonths);
         } catch (const AppError& error) {
             return error.what();
         }
@@ -273,7 +286,7 @@ TEST_F(SunshineUpdateTest, RefusedConnectionNamesTheAddressAndChangesNothing) {
     EXPECT_NE(error.find("'http://" + port.Host() + "/forum/sunratexml.php?ud=0'"),
               std::string::npos)
         << error;
-    EXPECT_NE(error.find("Couldn't connect to server"), std::string::npos) << error;
+    EXPECT_NE(error.find("无法连接到服务器"), std::string::npos) << error;
     EXPECT_EQ(Take(), before);
     EXPECT_FALSE(Sunshine().ControlsDisabled());
 }
@@ -304,7 +317,8 @@ TEST_P(MalformedAnswerTest, IsAnErrorAndChangesNothing) {
     const std::string error = UpdateError();
 
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
-    EXPECT_NE(error.find("Nothing was changed."), std::string::npos) << error;
+    EXPECT_NE(error.find("没有做任何更改。"), std::string::npos) << error;
+    EXPECT_EQ(error.find("json.exception"), std::string::npos) << error;
     EXPECT_EQ(Take(), before);
     EXPECT_TRUE(Sunshine().ControlsDisabled());
     Sunshine().EnableControls();
@@ -315,35 +329,114 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedAnswerTest,
     ::testing::Values(
         MalformedCase{"NotJson", "<html>Service unavailable</html>",
-                      "not valid JSON: parse error at line 1"},
-        MalformedCase{"Truncated", "[FIRST, {\"location_id\": 9", "not valid JSON"},
+                      "不是有效的 JSON：第 1 个字节处无法解析"},
+        MalformedCase{"Truncated", "[FIRST, {\"location_id\": 9", "不是有效的 JSON"},
         MalformedCase{"InvalidUtf8", "[FIRST, {\"location_name\": \"\xE5\xB9\"}]",
-                      "not valid JSON"},
-        MalformedCase{"Object", R"({"location_id": 900001})",
-                      "must be a JSON array, not an object"},
+                      "不是有效的 JSON"},
+        MalformedCase{"Object", R"({"location_id": 900001})", "它必须是一个 JSON 数组，而不是对象"},
         MalformedCase{"ElementIsANumber", "[FIRST, 5]",
-                      "element 1 must be a JSON object, not the number 5"},
+                      "第 2 个元素必须是一个 JSON 对象，而不是数字 5"},
         MalformedCase{"LocationIdText", R"([FIRST, {"location_id": "900002"}])",
-                      "element 1, key \"location_id\" must be an integer, not a string"},
+                      "第 2 个元素的键 \"location_id\" 必须是整数，而不是字符串"},
         MalformedCase{"LocationIdFraction", R"([FIRST, {"location_id": 5.0}])",
-                      "element 1, key \"location_id\" must be an integer, not the number 5.0"},
+                      "第 2 个元素的键 \"location_id\" 必须是整数，而不是数字 5.0"},
         MalformedCase{"LocationIdNull", R"([FIRST, {"location_id": null}])",
-                      "key \"location_id\" must be an integer, not null"},
+                      "键 \"location_id\" 必须是整数，而不是空值 null"},
         MalformedCase{"LocationIdBeyond32Bits", R"([FIRST, {"location_id": 1099511627776}])",
-                      "element 1, key \"location_id\" is out of range: 1099511627776"},
+                      "第 2 个元素的键 \"location_id\" 超出范围：1099511627776"},
         MalformedCase{"ParentIdBelow32Bits", R"([FIRST, {"parent_id": -2147483649}])",
-                      "key \"parent_id\" is out of range"},
+                      "键 \"parent_id\" 超出范围"},
         MalformedCase{"YearSunRateText", R"([FIRST, {"yearsunrate": "4.5"}])",
-                      "element 1, key \"yearsunrate\" must be a number, not a string"},
+                      "第 2 个元素的键 \"yearsunrate\" 必须是数字，而不是字符串"},
         MalformedCase{"LocationNameNumber", R"([FIRST, {"location_name": 12}])",
-                      "key \"location_name\" must be a string, not the number 12"},
+                      "键 \"location_name\" 必须是字符串，而不是数字 12"},
         MalformedCase{"SunRateTimeText", R"([FIRST, {"sunratetime": "1500"}])",
-                      "key \"sunratetime\" must be an integer, not a string"},
+                      "键 \"sunratetime\" 必须是整数，而不是字符串"},
         MalformedCase{"SunRateTimeBeyond64Bits", R"([FIRST, {"sunratetime": 9223372036854775808}])",
-                      "key \"sunratetime\" is out of range"},
+                      "键 \"sunratetime\" 超出范围"},
         MalformedCase{"SunRateTimeAfterYear9999", R"([FIRST, {"sunratetime": 253402300800}])",
-                      "key \"sunratetime\" is out of range"}),
+                      "键 \"sunratetime\" 超出范围"},
+        MalformedCase{"YearSunRateNegative", R"([FIRST, {"yearsunrate": -1}])",
+                      "第 2 个元素的键 \"yearsunrate\" 超出范围：-1 不在 0 到 24 之间"},
+        MalformedCase{"YearSunRateHugeNegative", R"([FIRST, {"yearsunrate": -1e308}])",
+                      "键 \"yearsunrate\" 超出范围"},
+        MalformedCase{"YearSunRateOver24", R"([FIRST, {"yearsunrate": 24.01}])",
+                      "键 \"yearsunrate\" 超出范围：24.01 不在 0 到 24 之间"},
+        MalformedCase{"NumberBeyondDouble", R"([FIRST, {"yearsunrate": 1e400}])",
+                      "不是有效的 JSON：其中有一个数字超出了浮点数的范围"},
+        MalformedCase{
+            "MonthSunRateNotArray", R"([FIRST, {"monthsunrate": "3,3,3"}])",
+            "第 2 个元素的键 \"monthsunrate\" 必须是由 12 个数字组成的数组，而不是字符串"},
+        MalformedCase{"MonthSunRateNull", R"([FIRST, {"monthsunrate": null}])",
+                      "键 \"monthsunrate\" 必须是由 12 个数字组成的数组，而不是空值 null"},
+        MalformedCase{"MonthSunRateEleven",
+                      R"([FIRST, {"monthsunrate": [1,2,3,4,5,6,7,8,9,10,11]}])",
+                      "键 \"monthsunrate\" 必须有 12 个数值，而不是 11 个"},
+        MalformedCase{"MonthSunRateValueText",
+                      R"([FIRST, {"monthsunrate": ["1",2,3,4,5,6,7,8,9,10,11,12]}])",
+                      "键 \"monthsunrate\" 的第 1 个数值必须是数字，而不是字符串"},
+        MalformedCase{"MonthSunRateValueOver24",
+                      R"([FIRST, {"monthsunrate": [1,2,3,4,5,6,7,8,9,10,11,25]}])",
+                      "键 \"monthsunrate\" 的第 12 个数值超出范围：25 不在 0 到 24 之间"},
+        MalformedCase{"MonthSunRateValueNegative",
+                      R"([FIRST, {"monthsunrate": [1,2,3,-0.5,5,6,7,8,9,10,11,12]}])",
+                      "的第 4 个数值超出范围：-0.5 不在 0 到 24 之间"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SunshineUpdateTest, CoefficientsOfZeroAndTwentyFourAreMerged) {
+    server.Answer(200, R"([{"location_id": 900001, "yearsunrate": 0},
+                            {"location_id": 900002, "yearsunrate": 24}])");
+    Update();
+    EXPECT_EQ(DatabaseRow(kNewCity)->avgtime, "0");
+    EXPECT_EQ(DatabaseRow(kNewCity + 1)->avgtime, "24");
+}
+
+// An answer beyond the size limit is cut off where the limit is reached, whether its length is
+// announced or not, and nothing of it is merged.
+TEST_F(SunshineUpdateTest, AnswerBeyondTheSizeLimitStopsReadingAndChangesNothing) {
+    for (const bool announced : {true, false}) {
+        server.AnswerBlanks(4 * kMaxSunshineAnswerBytes, announced);
+        const Snapshot before = Take();
+        const std::string error = UpdateError();
+        EXPECT_NE(error.find("超过了 64 MiB 的上限，已停止读取"), std::string::npos) << error;
+        EXPECT_EQ(Take(), before);
+        EXPECT_LT(server.BytesSent(), 2 * kMaxSunshineAnswerBytes) << announced;
+    }
+}
+
+// --- Monthly values -------------------------------------------------------------------------
+
+TEST_F(SunshineUpdateTest, MonthlyValuesReplaceTheCitysOwnAndAbsentOnesStay) {
+    const std::string keptMonths = DatabaseMonths(201);
+    ASSERT_NE(DatabaseMonths(101), "none");
+    ASSERT_NE(keptMonths, "none");
+    server.Answer(200, R"([
+        {"location_id": 101, "yearsunrate": 4.5,
+         "monthsunrate": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0]},
+        {"location_id": 900001, "location_name": "新城", "yearsunrate": 3,
+         "monthsunrate": [2.5, 2.5, 3, 3, 4, 4, 5, 5, 4, 3, 2.5, 24]},
+        {"location_id": 201, "yearsunrate": 4.25}])");
+    Update();
+    EXPECT_EQ(DatabaseMonths(101), "1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0,11.0,0.0");
+    EXPECT_EQ(DatabaseMonths(kNewCity), "2.5,2.5,3.0,3.0,4.0,4.0,5.0,5.0,4.0,3.0,2.5,24.0");
+    EXPECT_EQ(DatabaseMonths(201), keptMonths);
+    EXPECT_EQ(DMSuntime->MonthsOf(kNewCity)->back(), 24.0);
+    EXPECT_EQ(DMSuntime->dtMonths.PendingChangeCount(), 0);
+}
+
+// Coefficients and monthly values are written in one transaction: a refused monthly row keeps
+// the coefficients out of the database too, and no mark is stored.
+TEST_F(SunshineUpdateTest, RefusedMonthlyValuesKeepTheCoefficientsOutAsWell) {
+    Sql("CREATE TRIGGER refuse_months BEFORE INSERT ON sunmonths "
+        "BEGIN SELECT RAISE(ABORT, 'no monthly values today'); END;");
+    server.Answer(200, R"([{"location_id": 900001, "location_name": "新城", "yearsunrate": 3,
+        "sunratetime": 800, "monthsunrate": [1,1,1,1,1,1,1,1,1,1,1,1]}])");
+    const std::vector<Row> databaseBefore = DatabaseRows();
+    EXPECT_NE(UpdateError().find("no monthly values today"), std::string::npos);
+    EXPECT_EQ(DatabaseRows(), databaseBefore);
+    EXPECT_EQ(DatabaseMonths(kNewCity), "none");
+    EXPECT_EQ(StoredMark(), "0");
+}
 
 // --- A refused apply --------------------------------------------------------------------------
 

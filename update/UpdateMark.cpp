@@ -1,4 +1,4 @@
-#include "screens/UpdateMark.h"
+#include "update/UpdateMark.h"
 
 #include <cstdio>
 

@@ -1,12 +1,14 @@
-#include "screens/SunshineUpdate.h"
+#include "update/SunshineUpdate.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "app/UDMMain.h"
-#include "screens/HttpGet.h"
-#include "screens/UpdateMark.h"
 #include "store/DataTable.h"
+#include "store/Schemas.h"
+#include "update/HttpGet.h"
+#include "update/UpdateMark.h"
 
 namespace {
 
@@ -41,14 +43,33 @@ std::string SunshineUpdateAddress(const std::string& host, std::int64_t mark) {
     return "http://" + host + "/forum/sunratexml.php?ud=" + std::to_string(mark);
 }
 
-std::int64_t MergeSunshineChanges(DataTable& sunshine, const std::vector<SunshineChange>& changes,
-                                  std::int64_t mark) {
+namespace {
+
+void MergeMonths(DataTable& months, std::int32_t locationId, const MonthSunRates& rates) {
+    if (months.FindKey({FieldValue(std::int64_t{locationId})})) {
+        months.Edit();
+    } else {
+        months.Append();
+        months.FieldByName("location_id").SetAsInteger(locationId);
+    }
+    for (size_t m = 0; m < rates.size(); ++m)
+        months.FieldByName(kMonthColumns[m]).SetAsFloat(rates[m]);
+    months.Post();
+}
+
+}  // namespace
+
+std::int64_t MergeSunshineChanges(DataTable& sunshine, DataTable* months,
+                                  const std::vector<SunshineChange>& changes, std::int64_t mark) {
     Field avgtime = sunshine.FieldByName("avgtime");
     Field city = sunshine.FieldByName("city");
     Field locationId = sunshine.FieldByName("location_id");
     Field parentId = sunshine.FieldByName("parent_id");
+    if (months && !months->Active()) months = nullptr;
 
     ControlsSuspended suspended(sunshine);
+    std::optional<ControlsSuspended> monthsSuspended;
+    if (months) monthsSuspended.emplace(*months);
     std::vector<FieldValue> key(1);
     for (const SunshineChange& change : changes) {
         mark = std::max(mark, change.sunRateTime);
@@ -64,19 +85,26 @@ std::int64_t MergeSunshineChanges(DataTable& sunshine, const std::vector<Sunshin
             parentId.SetAsInteger(change.parentId);
         }
         sunshine.Post();
+        if (months && change.monthSunRate)
+            MergeMonths(*months, change.locationId, *change.monthSunRate);
     }
-    sunshine.ApplyUpdates();
+    if (months)
+        DataTable::ApplyUpdates({&sunshine, months});
+    else
+        sunshine.ApplyUpdates();
+    if (monthsSuspended) monthsSuspended->Resume();
     suspended.Resume();
     return mark;
 }
 
-std::optional<std::int64_t> RunSunshineUpdate(TDMMain& main, DataTable& sunshine) {
+std::optional<std::int64_t> RunSunshineUpdate(TDMMain& main, DataTable& sunshine,
+                                              DataTable* months) {
     const std::int64_t mark = ReadUpdateMark(main);
-    HttpAnswer answer = HttpGet(SunshineUpdateAddress(main.WebHost, mark));
+    HttpAnswer answer = HttpGet(SunshineUpdateAddress(main.WebHost, mark), kMaxSunshineAnswerBytes);
     if (answer.status != 200) return std::nullopt;
     const std::vector<SunshineChange> changes = ParseSunshineAnswer(answer.body);
     answer = {};  // a large body need not live through the merge
-    const std::int64_t newMark = MergeSunshineChanges(sunshine, changes, mark);
+    const std::int64_t newMark = MergeSunshineChanges(sunshine, months, changes, mark);
     StoreUpdateMark(main, newMark);
     return newMark;
 }

@@ -1,0 +1,209 @@
+// solvane-sunrate-server: keeps the cities' sunshine figures of an installation and serves
+// them to the program's "检查更新".
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppError.h"
+#include "app/ExecutablePath.h"
+#include "app/UCommon.h"
+#include "server/SunrateDatabase.h"
+#include "server/SunrateService.h"
+
+namespace {
+
+enum ExitCode {
+    kSuccess = 0,
+    kFailed = 1,       // the database or the file was refused or could not be read or written
+    kUsageError = 2,   // unknown command or option, missing argument
+    kCannotListen = 3  // the address cannot be bound (in use, unknown, no permission)
+};
+
+const std::string kHelp =
+    std::string(
+        "用法：\n"
+        "  solvane-sunrate-server init DB [程序的数据库]\n"
+        "  solvane-sunrate-server import DB 文件.csv\n"
+        "  solvane-sunrate-server serve DB [--listen 地址:端口] [--workers N]"
+        " [--max-age 秒]\n"
+        "  solvane-sunrate-server --help | --version\n"
+        "\n"
+        "日照系数服务器：保存各城市的日照系数和月日照值，并回答程序的“检查更新”\n"
+        "（GET /forum/sunratexml.php?ud=更新标记）。\n"
+        "\n"
+        "init    新建服务器的数据库 DB，收入程序数据库中的全部城市、日照系数和\n"
+        "        月日照值（默认是本程序旁边的 data/tmpData.db），时间戳为现在。\n"
+        "        DB 已经存在时拒绝，不会覆盖。\n"
+        "import  从 CSV 文件添加或修改城市。UTF-8，逗号分隔，双引号可以括起一个值；\n"
+        "        空行和以 # 开头的行被跳过；第一行其他的行是列名：\n"
+        "          ") +
+    kImportColumnsHelp +
+    "\n"
+    "        按 location_id 找城市；数值是每天的峰值日照小时数，0 到 24；\n"
+    "        月日照值空着时保留原来的；上级城市必须已经存在（或为 -1）。\n"
+    "        值真的改变了的城市得到一个比已存的所有时间戳都晚的时间戳，\n"
+    "        没有改变的保持原样。整个文件是一个事务：有一行错误就整个拒绝，\n"
+    "        报告行号，什么也不改变。\n"
+    "serve   回答更新请求，直到收到 SIGTERM 或 SIGINT。数据库只读打开；\n"
+    "        另一个进程的 import 在下一个请求就生效。每个请求在标准错误上写一行。\n"
+    "        --listen 地址:端口  默认 127.0.0.1:8080（IPv6 写成 [::1]:8080；端口 "
+    "0：任一空闲端口）\n"
+    "        --workers N         处理请求的线程数，默认 8\n"
+    "        --max-age 秒        回答的 Cache-Control max-age，默认 60\n"
+    "\n"
+    "退出码：0 成功；1 数据库或文件被拒绝或无法读写；2 命令行错误；\n"
+    "3 无法在给定的地址上监听。\n";
+
+struct UsageError : AppError {
+    using AppError::AppError;
+};
+
+std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+int ParseCount(const std::string& option, const std::string& text, int low, int high) {
+    try {
+        const int value = std::stoi(text);
+        if (std::to_string(value) == text && value >= low && value <= high) return value;
+    } catch (const std::exception&) {
+    }
+    throw UsageError(option + " 需要 " + std::to_string(low) + " 到 " + std::to_string(high) +
+                     " 之间的整数，而不是 '" + text + "'");
+}
+
+// "host:port", "[v6]:port"
+std::pair<std::string, int> ParseListen(const std::string& text) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        throw UsageError("--listen 需要 地址:端口，而不是 '" + text + "'");
+    std::string host = text.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    return {host, ParseCount("--listen 的端口", text.substr(colon + 1), 0, 65535)};
+}
+
+int Init(const std::vector<std::string>& args) {
+    if (args.size() < 1 || args.size() > 2) throw UsageError("init 需要 DB [程序的数据库]");
+    const std::string delivered =
+        args.size() == 2 ? args[1] : ExecutableFolder() + "data/tmpData.db";
+    CreateSunrateDatabase(args[0], delivered, Now());
+    std::cout << "已创建 " << args[0] << "（城市来自 " << delivered << "）\n";
+    return kSuccess;
+}
+
+int Import(const std::vector<std::string>& args) {
+    if (args.size() != 2) throw UsageError("import 需要 DB 文件.csv");
+    const ImportSummary summary = ImportSunrateCsv(args[0], args[1], Now());
+    std::cout << "读入 " << summary.rows << " 行，改变了 " << summary.changed << " 个城市";
+    if (summary.changed) std::cout << "（时间戳 " << summary.stamp << "）";
+    std::cout << "\n";
+    return kSuccess;
+}
+
+// SIGTERM and SIGINT are taken by one thread that stops the service; every other thread has
+// them blocked.
+class StopOnSignal {
+public:
+    explicit StopOnSignal(SunrateService& service) {
+        sigemptyset(&m_signals);
+        sigaddset(&m_signals, SIGTERM);
+        sigaddset(&m_signals, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
+        m_thread = std::thread([this, &service] {
+            const timespec tick{0, 200'000'000};
+            while (!m_done) {
+                if (sigtimedwait(&m_signals, nullptr, &tick) > 0) {
+                    service.Stop();
+                    return;
+                }
+            }
+        });
+    }
+    ~StopOnSignal() {
+        m_done = true;
+        m_thread.join();
+    }
+
+private:
+    sigset_t m_signals;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+int Serve(const std::vector<std::string>& args) {
+    if (args.empty()) throw UsageError("serve 需要 DB");
+    SunrateServiceSettings settings;
+    settings.database = args[0];
+    std::pair<std::string, int> listen{"127.0.0.1", 8080};
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (i + 1 == args.size()) throw UsageError("选项 '" + option + "' 缺少值或未知");
+        const std::string& value = args[++i];
+        if (option == "--listen")
+            listen = ParseListen(value);
+        else if (option == "--workers")
+            settings.workers = ParseCount(option, value, 1, 256);
+        else if (option == "--max-age")
+            settings.maxAgeSeconds = ParseCount(option, value, 0, 86400);
+        else
+            throw UsageError("未知的选项 '" + option + "'");
+    }
+    SunrateReader check(settings.database);  // a database that cannot be read fails now
+    check.ChangesAfter(INT64_MAX);
+
+    std::mutex logMutex;
+    SunrateService service(settings, [&logMutex](std::string_view line) {
+        std::lock_guard lock(logMutex);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+    });
+    StopOnSignal stopper(service);
+    int port = 0;
+    try {
+        port = service.Bind(listen.first, listen.second);
+    } catch (const AppError& e) {
+        std::cerr << "solvane-sunrate-server: " << e.what() << "\n";
+        return kCannotListen;
+    }
+    std::cerr << "solvane-sunrate-server: 在 " << listen.first << ":" << port << " 上提供 "
+              << settings.database << "\n";
+    service.Run();
+    std::cerr << "solvane-sunrate-server: 已停止\n";
+    return kSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.empty()) throw UsageError("缺少命令");
+        const std::string command = args.front();
+        args.erase(args.begin());
+        if (command == "--help" || command == "-h") {
+            std::cout << kHelp;
+            return kSuccess;
+        }
+        if (command == "--version") {
+            std::cout << "solvane-sunrate-server " << GetFileVersionText() << "\n";
+            return kSuccess;
+        }
+        if (command == "init") return Init(args);
+        if (command == "import") return Import(args);
+        if (command == "serve") return Serve(args);
+        throw UsageError("未知的命令 '" + command + "'");
+    } catch (const UsageError& e) {
+        std::cerr << "solvane-sunrate-server: " << e.what() << "\n（--help 显示用法）\n";
+        return kUsageError;
+    } catch (const std::exception& e) {
+        std::cerr << "solvane-sunrate-server: " << e.what() << "\n";
+        return kFailed;
+    }
+}
