@@ -47,23 +47,36 @@ win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Solvane - ' | head
 xdotool windowmove "$win" 0 0 windowsize "$win" 1280 800
 xdotool windowfocus "$win"
 sleep 3
-# The panel's load power has the focus: on to the custom coefficient (5), calculate.
-xdotool key --delay 150 Tab Tab Down F2
+# The panel sits centred in the window: its frame at (291, 97), its client area at (292, 121).
+# Controls are clicked at their place in that client area, so that the pictures do not hang on
+# the keyboard's focus order.
+panel_crop=698x637+290+96
+click() { xdotool mousemove $((292 + $1)) $((121 + $2)) click 1; sleep 0.5; }
+click 28 147   # 自定系数 (5)
+xdotool key F2
 sleep 2
 import -window root "$out/main.png"
-# The panel alone, centred over the main window.
-import -window root -crop 700x566+290+131 +repage "$out/example.png"
+import -window root -crop $panel_crop +repage "$out/example.png"
 # The standard coefficient with the city drop-down open, 北京市 expanded.
-xdotool mousemove 320 277 click 1 sleep 0.5 mousemove 532 277 click 1
-sleep 2
-xdotool mousemove 465 316 click 1   # the arrow of 北京市
+click 28 120   # 标准系数
+click 240 120  # the arrow of 所在城市
+sleep 1.5
+xdotool mousemove 465 282 click 1   # the arrow of 北京市 in the tree
 sleep 1
-import -window root -crop 700x566+290+131 +repage "$out/city-tree.png"
-xdotool mousemove 510 331 click 1   # its city 北京市
+import -window root -crop $panel_crop +repage "$out/city-tree.png"
+xdotool mousemove 510 297 click 1   # its city 北京市
 sleep 1
 xdotool key F2
 sleep 2
-import -window root -crop 700x566+290+131 +repage "$out/beijing.png"
+import -window root -crop $panel_crop +repage "$out/beijing.png"
+# Method two for 北京市, then its monthly chart.
+click 28 438   # 计算方法二
+xdotool key F2
+sleep 2
+import -window root -crop $panel_crop +repage "$out/method2.png"
+xdotool mousemove 537 133 click 1   # 月度图表 on the panel's tool bar
+sleep 3
+import -window root "$out/month-chart.png"
 
 # A menu of the bar, then its n-th item by the keyboard.
 menu_item() {
@@ -79,5 +92,7 @@ import -window root "$out/projects.png"
 xdotool mousemove 930 411 click --repeat 2 --delay 80 1
 sleep 2
 import -window root "$out/project-lines.png"
+# The same page shows the totals line under the equipment list.
+import -window root -crop 695x380+585+400 +repage "$out/project-total.png"
 menu_item 59 3   # 功能 → 城市日照定义
 import -window root "$out/suntime.png"

@@ -18,6 +18,8 @@ declare -A titles=(
   [example.html]="计算实例" [cities.html]="城市日照数据" [projects.html]="工程项目与设备清单"
   [export.html]="导出到电子表格" [update.html]="日照系数在线更新" [settings.html]="设置文件"
   [files.html]="数据文件的位置" [commandline.html]="命令行工具"
+  [method2.html]="计算方法二" [monthly.html]="逐月日照与最差月份"
+  [projectcalc.html]="按工程设计系统" [report.html]="计算书" [server.html]="自建日照系数服务器"
 )
 for page in "${!titles[@]}"; do
   [[ -f "$work/$page" ]] || fail "page $page missing from the help file"
