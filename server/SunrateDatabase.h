@@ -28,7 +28,7 @@ struct ImportSummary {
 
 // The columns a CSV file for ImportSunrateCsv may have.
 inline constexpr const char* kImportColumnsHelp =
-    "location_id, yearsunrate（必需）；parent_id, location_name（新城市必需）；\n"
+    "location_id, yearsunrate（必需）；parent_id, location_name（新城市必需）；"
     "m01 ... m12（可选，十二列一起出现）";
 
 // Adds or changes cities from a CSV file (UTF-8, comma-separated, '"' quotes a field; blank

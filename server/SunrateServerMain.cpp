@@ -14,6 +14,7 @@
 
 #include "app/AppError.h"
 #include "app/ExecutablePath.h"
+#include "app/RuntimeLayout.h"
 #include "app/UCommon.h"
 #include "server/SunrateDatabase.h"
 #include "server/SunrateService.h"
@@ -40,10 +41,10 @@ const std::string kHelp =
         "（GET /forum/sunratexml.php?ud=更新标记）。\n"
         "\n"
         "init    新建服务器的数据库 DB，收入程序数据库中的全部城市、日照系数和\n"
-        "        月日照值（默认是本程序旁边的 data/tmpData.db），时间戳为现在。\n"
+        "        月日照值（默认是随程序交付的数据库），时间戳为现在。\n"
         "        DB 已经存在时拒绝，不会覆盖。\n"
         "import  从 CSV 文件添加或修改城市。UTF-8，逗号分隔，双引号可以括起一个值；\n"
-        "        空行和以 # 开头的行被跳过；第一行其他的行是列名：\n"
+        "        空行和以 # 开头的行被跳过；其余各行中的第一行是列名：\n"
         "          ") +
     kImportColumnsHelp +
     "\n"
@@ -91,8 +92,11 @@ std::pair<std::string, int> ParseListen(const std::string& text) {
 
 int Init(const std::vector<std::string>& args) {
     if (args.size() < 1 || args.size() > 2) throw UsageError("init 需要 DB [程序的数据库]");
+    // The delivered database, beside the program or in an installation's share folder; the
+    // user folders play no part in finding it.
     const std::string delivered =
-        args.size() == 2 ? args[1] : ExecutableFolder() + "data/tmpData.db";
+        args.size() == 2 ? args[1]
+                         : FindRuntimeLayout(ExecutableFolder(), UserFolders{}).deliveredDatabase;
     CreateSunrateDatabase(args[0], delivered, Now());
     std::cout << "已创建 " << args[0] << "（城市来自 " << delivered << "）\n";
     return kSuccess;
