@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         OoxmlWorkbook workbook(path);
         for (int sheet = 0; sheet < workbook.WorksheetCount(); ++sheet) {
             workbook.WorksheetName(sheet);
-            workbook.SetCell(sheet, 4, 2, CellEntry::Typed("0.091"));
-            workbook.SetCell(sheet, 1, 1, CellEntry::Typed("光伏"));
+            workbook.SetCell(sheet, 4, 2, CellEntry::Typed("0.091", '.'));
+            workbook.SetCell(sheet, 1, 1, CellEntry::Typed("光伏", '.'));
         }
         if (workbook.WorksheetCount() > 0) workbook.ActivateWorksheet(0);
         workbook.RecalculateOnOpen();
