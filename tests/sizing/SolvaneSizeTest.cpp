@@ -1,46 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <string>
 #include <vector>
 
 #include "store/Sqlite.h"
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 #include "support/TestInstallation.h"
 
-extern char** environ;
-
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using ToolRun = ProgramRun;
 
 // Runs the real solvane-size with the given arguments, capturing both output streams.
-ToolRun RunTool(const std::vector<std::string>& args) {
-    TempFolder dir;
-    const std::string outPath = dir.File("out"), errPath = dir.File("err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
-    std::vector<char*> argv{const_cast<char*>(SOLVANE_SIZE_EXE)};
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, SOLVANE_SIZE_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start " SOLVANE_SIZE_EXE);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
-}
+ToolRun RunTool(const std::vector<std::string>& args) { return RunProgram(SOLVANE_SIZE_EXE, args); }
 
 const char* const kDefaultResults =
     "每日负载耗电量：10.0 AH\n需求电池板功率：91.4 W\n需求蓄电池容量：71.4 AH\n";

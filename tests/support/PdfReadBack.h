@@ -3,15 +3,7 @@
 #include <string>
 #include <vector>
 
-// A program's run: its exit code and what it wrote on its two output streams.
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a program with an argument list (no shell), waiting for it.
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args);
+#include "support/ProgramRun.h"
 
 // A PDF read back with the poppler tools, as a user's viewer sees it.
 struct PdfReadBack {
