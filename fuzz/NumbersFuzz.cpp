@@ -51,7 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             StrToFloat(fixed, separator);
     } catch (const ConversionError&) {
     }
-    SpinValue(text, separator);
+    try {
+        // Beyond a double's range or an infinity word: a conversion error, never a value.
+        if (!std::isfinite(SpinValue(text, separator))) FuzzFailure("non-finite spin value");
+    } catch (const ConversionError&) {
+    }
     try {
         KilowattText(text, separator);
     } catch (const AppError&) {

@@ -30,10 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FuzzFields fields(data, size);
     const char separator = fields[8] == "," ? ',' : '.';
     SizingEntries entries;
-    entries.loadPower = SpinValue(fields[0], separator);
-    entries.workTime = SpinValue(fields[1], separator);
+    try {
+        entries.loadPower = SpinValue(fields[0], separator);
+        entries.workTime = SpinValue(fields[1], separator);
+        entries.sunRateValue = SpinValue(fields[2], separator);
+    } catch (const ConversionError&) {
+        return 0;  // the panel refuses such an entry before it calculates
+    }
     entries.sunRateText = fields[2];
-    entries.sunRateValue = SpinValue(fields[2], separator);
     entries.workVoltage = fields[3];
     entries.rainDays = fields[4];
     entries.vDeep = fields[5];
