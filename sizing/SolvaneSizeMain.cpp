@@ -46,7 +46,8 @@ const char* const kHelp =
     "  --radiation G      average radiation in kW/m2 (default 1)\n"
     "  --sun S            sunshine coefficient entered by hand, 0 to 24\n"
     "  --city NAME        sunshine coefficient of a city of the suntime table\n"
-    "  --database PATH    database for --city and --all-cities (default: the program's database, see\n"
+    "  --database PATH    database for --city and --all-cities (default: the program's database, "
+    "see\n"
     "                     solvane-size(1); meant for testing)\n"
     "  --method 1|2       1 (default): the panel's method one; 2: the panel carries the daily\n"
     "                     load and refills the rainy days within the recharge days in the\n"
@@ -105,8 +106,8 @@ int BoundedOption(const char* name, const std::string& text, int minimum, int ma
     } catch (const ConversionError&) {
     }
     if (value < minimum || value > maximum)
-        throw UsageError(std::string("option '") + name + "' needs an integer from " +
-                         std::to_string(minimum) + " to " + std::to_string(maximum));
+        throw UsageError(std::string("选项“") + name + "”需要" + std::to_string(minimum) + "到" +
+                         std::to_string(maximum) + "之间的整数。");
     return value;
 }
 
@@ -151,9 +152,9 @@ Options ParseOptions(int argc, char** argv) {
         const Target* target = nullptr;
         for (const Target& t : targets)
             if (arg == t.name) target = &t;
-        if (!target) throw UsageError("unknown option '" + arg + "'");
+        if (!target) throw UsageError("未知的选项“" + arg + "”。");
         if (!value) {
-            if (i + 1 >= argc) throw UsageError("option '" + arg + "' needs a value");
+            if (i + 1 >= argc) throw UsageError("选项“" + arg + "”缺少值。");
             value = argv[++i];
         }
         if (target->text)
@@ -161,13 +162,13 @@ Options ParseOptions(int argc, char** argv) {
         else
             *target->optional = *value;
     }
-    if (options.sun && options.city) throw UsageError("give either --sun or --city, not both");
+    if (options.sun && options.city) throw UsageError("请只给出 --sun 或 --city 中的一个。");
     if (options.allCities && (options.sun || options.city))
-        throw UsageError("--all-cities takes every city; give neither --sun nor --city");
+        throw UsageError("--all-cities 计算每个城市，不能再给出 --sun 或 --city。");
     if (options.allCities && options.report)
-        throw UsageError("--report writes the report of one calculation, not of --all-cities");
+        throw UsageError("--report 写的是一次计算的计算书，不能与 --all-cities 一起使用。");
     if (options.method != "1" && options.method != "2")
-        throw UsageError("option '--method' needs 1 or 2");
+        throw UsageError("选项“--method”需要 1 或 2。");
     BoundedOption("--efficiency", options.efficiency, 10, 100);
     if (options.tilt != "best") BoundedOption("--tilt", options.tilt, 0, 90);
     return options;
@@ -247,7 +248,7 @@ CitySite FindCity(const std::string& databasePath, const std::string& city, bool
                           "SELECT avgtime, location_id FROM suntime WHERE city = ?1 "
                           "ORDER BY coalesce(avgtime, '') = '', location_id");
     query.BindText(1, city);
-    if (!query.Step()) throw CityError("unknown city '" + city + "'");
+    if (!query.Step()) throw CityError("没有找到城市“" + city + "”。");
     CitySite site;
     site.city = city;
     site.coefficient = query.ColumnIsNull(0) ? std::string() : std::string(query.ColumnText(0));
@@ -384,7 +385,7 @@ int Run(int argc, char** argv) {
 int Fail(int code, const char* text) {
     std::cout.flush();
     std::cerr << "solvane-size: " << text << '\n';
-    if (code == kUsageError) std::cerr << "Try 'solvane-size --help'.\n";
+    if (code == kUsageError) std::cerr << "选项的说明见 solvane-size --help。\n";
     return code;
 }
 
