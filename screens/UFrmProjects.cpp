@@ -25,8 +25,8 @@
 #include "shell/QtDateTime.h"
 #include "shell/UFrmMain.h"
 #include "sizing/ProjectLoad.h"
-#include "sizing/SpinEdit.h"
-#include "sizing/UFrmControlPanel.h"
+#include "panel/SpinEdit.h"
+#include "panel/UFrmControlPanel.h"
 #include "store/UDMProjects.h"
 #include "store/UDMUnit.h"
 

@@ -6,7 +6,7 @@
 #include "shell/ErrorMessage.h"
 #include "shell/ImageLists.h"
 #include "shell/UFrmMain.h"
-#include "sizing/SpinEdit.h"
+#include "panel/SpinEdit.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "shell/UFrmSetup.h"
 #include "shell/UFrmStartSet.h"
 #include "shell/WebAddresses.h"
-#include "sizing/UFrmControlPanel.h"
+#include "panel/UFrmControlPanel.h"
 #include "store/UDMSuntime.h"
 #include "store/UDMUnit.h"
 

@@ -16,7 +16,7 @@
 #include "app/UDMMain.h"
 #include "platform/GlobalHotKey.h"
 #include "shell/FormBase.h"
-#include "sizing/UFrmControlPanel.h"
+#include "panel/UFrmControlPanel.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestInstallation.h"
 

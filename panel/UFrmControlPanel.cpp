@@ -1,4 +1,4 @@
-#include "sizing/UFrmControlPanel.h"
+#include "panel/UFrmControlPanel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,11 +29,11 @@
 #include "shell/UFrmMain.h"
 #include "sizing/CitySites.h"
 #include "sizing/NumberText.h"
-#include "sizing/PopupEdit.h"
+#include "panel/PopupEdit.h"
 #include "sizing/ProjectLoad.h"
 #include "sizing/SizingCalculation.h"
-#include "sizing/SpinEdit.h"
-#include "sizing/UFrmMonthChart.h"
+#include "panel/SpinEdit.h"
+#include "panel/UFrmMonthChart.h"
 #include "store/UDMSuntime.h"
 
 namespace {

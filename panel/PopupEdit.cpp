@@ -1,4 +1,4 @@
-#include "sizing/PopupEdit.h"
+#include "panel/PopupEdit.h"
 
 #include <QFrame>
 #include <QKeyEvent>

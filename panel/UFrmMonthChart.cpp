@@ -1,4 +1,4 @@
-#include "sizing/UFrmMonthChart.h"
+#include "panel/UFrmMonthChart.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>
@@ -12,7 +12,7 @@
 
 #include "sizing/NumberText.h"
 #include "sizing/SizingCalculation.h"
-#include "sizing/UFrmControlPanel.h"
+#include "panel/UFrmControlPanel.h"
 
 namespace {
 

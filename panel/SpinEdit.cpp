@@ -1,4 +1,4 @@
-#include "sizing/SpinEdit.h"
+#include "panel/SpinEdit.h"
 
 #include <QLineEdit>
 #include <QLocale>
