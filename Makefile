@@ -3,13 +3,14 @@
 # make package  builds the Debian package
 # make sanitize  the whole test suite built with AddressSanitizer and UBSan (build-sanitize/)
 # make fuzz      builds the libFuzzer targets (build-fuzz/) and runs each for FUZZ_SECONDS
+# make bench-startup  start-up to the first window against a bare Qt window (Xvfb)
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 # ccache, where the machine has it, shares compiled objects between build folders and clones.
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 
-.PHONY: all setup configure build run test bench screenshot help-pictures package clean sanitize fuzz fuzz-setup
+.PHONY: all setup configure build run test bench bench-startup screenshot help-pictures package clean sanitize fuzz fuzz-setup
 
 all: build
 
@@ -48,6 +49,10 @@ package: build
 
 bench: build
 	$(BUILD_DIR)/bin/solvane-bench
+
+# Start-up to the first window against a bare Qt window of the same frame, under Xvfb.
+bench-startup: build
+	bash scripts/bench-startup.sh $(BUILD_DIR)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, windows included (the Qt
 # tests run offscreen as always). Its own folder, so the ordinary build stays as it is.

@@ -1,7 +1,8 @@
 // The projects screen's opening work against hand-written SQLite, in the same run, on a
 // database of 100,000 projects (2,000 compiled in the last 31 days) and 1,000,000 lines:
 //   SearchProjects with the last-31-days where text + LoadLines of the first project found
-//   vs the same two SELECTs as bare sqlite3_step loops reading every column.
+//   vs the same two SELECTs as bare sqlite3_step loops that keep every column of every row as
+//   a typed value in memory, as the screen keeps them.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "app/DateTime.h"
 #include "store/ConnectionManager.h"
@@ -132,33 +135,40 @@ void BM_SearchProjectsAndFirstLines(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchProjectsAndFirstLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reads every column of every row; the first row's first column is kept.
-size_t StepThrough(sqlite3* handle, const std::string& sql, std::string* firstKey) {
+// A value as a hand-written reader keeps it: null, integer, float or text.
+using Cell = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+// Reads every column of every row into cells (one vector, row after row); the first row's
+// first column is also answered as a key.
+size_t StepThrough(sqlite3* handle, const std::string& sql, std::vector<Cell>& cells,
+                   std::string* firstKey) {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(handle, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
     const int columns = sqlite3_column_count(stmt);
-    size_t bytes = 0;
+    size_t rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        if (firstKey && firstKey->empty())
-            firstKey->assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        ++rows;
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
                 case SQLITE_INTEGER:
-                    bytes += static_cast<size_t>(sqlite3_column_int64(stmt, c));
+                    cells.emplace_back(sqlite3_column_int64(stmt, c));
                     break;
                 case SQLITE_FLOAT:
-                    bytes += static_cast<size_t>(sqlite3_column_double(stmt, c));
+                    cells.emplace_back(sqlite3_column_double(stmt, c));
                     break;
                 case SQLITE_NULL:
+                    cells.emplace_back();
                     break;
                 default:
-                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-                    bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));
+                    cells.emplace_back(std::in_place_type<std::string>,
+                                       reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                       static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
             }
         }
+        if (firstKey && firstKey->empty()) *firstKey = std::get<std::string>(cells[cells.size() - columns]);
     }
     sqlite3_finalize(stmt);
-    return bytes;
+    return rows;
 }
 
 void BM_SearchProjectsAndFirstLinesFloor_BareSqlite(benchmark::State& state) {
@@ -168,16 +178,22 @@ void BM_SearchProjectsAndFirstLinesFloor_BareSqlite(benchmark::State& state) {
     const std::string master =
         ComposeStatement(projects.Schema.Dataset("projectsm").statement, db.Where());
     const std::string& detail = projects.Schema.Dataset("projectsd").statement;
+    // Kept from one search to the next, as the screen keeps its tables; each search replaces
+    // the rows.
+    std::vector<Cell> projectCells, lineCells;
     for (auto _ : state) {
         sqlite3* handle = nullptr;
         // The same open flags as the program's connections.
         sqlite3_open_v2(db.Path().c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                         nullptr);
         std::string first;
-        size_t bytes = StepThrough(handle, master, &first);
-        bytes += StepThrough(handle, ComposeStatement(detail, "proGUID='" + first + "'"), nullptr);
+        projectCells.clear();
+        lineCells.clear();
+        size_t rows = StepThrough(handle, master, projectCells, &first);
+        rows += StepThrough(handle, ComposeStatement(detail, "proGUID='" + first + "'"),
+                            lineCells, nullptr);
         sqlite3_close(handle);
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(rows);
     }
     state.SetItemsProcessed(state.iterations() * (kProjects / kRecentEvery + kLinesPerProject));
 }

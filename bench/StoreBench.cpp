@@ -1,13 +1,15 @@
 // The data table against hand-written SQLite on the same schema, in the same run:
 //   apply of 100,000 inserted rows  vs  one prepared INSERT in one transaction;
-//   opening a 100,000-row table     vs  a bare sqlite3_step loop over the same rows;
-//   find key on 100,000 rows.
+//   opening a 100,000-row table     vs  a bare sqlite3_step loop keeping the same rows;
+//   find key on 100,000 rows         vs  a plain hash lookup of the same keys.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "store/ConnectionManager.h"
 #include "store/DataTable.h"
@@ -139,10 +141,17 @@ void BM_OpenTable(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The floor keeps what the table keeps: every row's values, the texts as strings and the hours
+// as a number, in memory until the next open.
 void BM_OpenFloor_BareStepLoop(benchmark::State& state) {
     BenchDatabase db;
     db.FillLines();
+    struct Line {
+        std::string values[7];
+        std::int64_t usehours;
+    };
     for (auto _ : state) {
+        std::vector<Line> lines;
         sqlite3* handle = nullptr;
         // The same open flags as the program's connections, which are never shared between threads.
         sqlite3_open_v2(db.path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
@@ -152,17 +161,19 @@ void BM_OpenFloor_BareStepLoop(benchmark::State& state) {
                            "SELECT pGUID, proGUID, equipmentno, equipmentname, unit, unitq, unitw, "
                            "usehours FROM projectsd WHERE (1=1)",
                            -1, &stmt, nullptr);
-        size_t bytes = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < 7; ++c) {
-                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-                bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));
-            }
-            bytes += static_cast<size_t>(sqlite3_column_int64(stmt, 7));
+            Line& line = lines.emplace_back();
+            for (int c = 0; c < 7; ++c)
+                line.values[c].assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                      static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+            line.usehours = sqlite3_column_int64(stmt, 7);
         }
         sqlite3_finalize(stmt);
         sqlite3_close(handle);
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(lines.size());
+        state.PauseTiming();
+        lines = {};  // freeing the rows is not part of opening, as for the table
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -189,5 +200,28 @@ void BM_FindKey(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindKey)->Unit(benchmark::kNanosecond);
+
+// The floor: the same 100,000 keys in a plain hash table of row pointers, the same walk of keys,
+// and the row found made the current one.
+void BM_FindKeyFloor_HashLookup(benchmark::State& state) {
+    struct SuntimeRow {
+        std::string city, avgtime;
+        std::int64_t locationId, parentId;
+    };
+    std::vector<SuntimeRow> rows;
+    std::unordered_map<std::int64_t, SuntimeRow*> index;
+    rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) rows.push_back({"城市", "4.5", i * 3, -1});
+    for (auto& row : rows) index.emplace(row.locationId, &row);
+    const SuntimeRow* current = nullptr;
+    std::int64_t key = 0;
+    for (auto _ : state) {
+        const auto it = index.find(key);
+        if (it != index.end()) current = it->second;
+        benchmark::DoNotOptimize(current);
+        key = (key + 7919 * 3) % (3 * kRows);
+    }
+}
+BENCHMARK(BM_FindKeyFloor_HashLookup)->Unit(benchmark::kNanosecond);
 
 }  // namespace

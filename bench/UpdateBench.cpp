@@ -1,8 +1,9 @@
 // The online update end to end against the floor of the same work done by hand, in one run:
 //   an answer of 100,000 elements (half changes of cities already in a 50,000-row table, half
 //   new cities) served from 127.0.0.1: request, check, merge and apply
-//   vs  parsing the same body with nlohmann-json and inserting the same rows with one prepared
-//   INSERT in one SQLite transaction.
+//   vs  the same work by hand: the same body fetched from the same server with a plain client,
+//   parsed with nlohmann-json, every element upserted with one prepared statement in one SQLite
+//   transaction and into the rows kept in memory, and the new mark stored.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 #include "app/UDMMain.h"
 #include "store/FieldValue.h"
@@ -121,30 +123,60 @@ void BM_Update_EndToEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_Update_EndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_UpdateFloor_ParseAndPreparedInsert(benchmark::State& state) {
+void BM_UpdateFloor_ParseAndUpsert(benchmark::State& state) {
     BenchInstallation installation;
-    const std::string body = AnswerBody();
+    BenchServer server(AnswerBody());
+    struct City {
+        std::string name, coefficient;
+        std::int64_t parent;
+    };
     for (auto _ : state) {
         state.PauseTiming();
-        installation.Reset(false);
+        installation.Reset(true);
+        // The cities in memory before the update, as the program's table holds them.
+        std::unordered_map<std::int64_t, City> cities;
+        for (int i = 0; i < kExisting; ++i)
+            cities.emplace(2 * i, City{"城市" + std::to_string(i), "4.5", -1});
         state.ResumeTiming();
-        const auto answer = nlohmann::json::parse(body);
+        httplib::Client client(server.Host());
+        const auto response = client.Get("/forum/sunratexml.php?ud=0");
+        if (!response || response->status != 200) state.SkipWithError("no answer");
+        const auto answer = nlohmann::json::parse(response->body);
         auto db = SqliteConnection::Open(installation.DatabasePath());
         db->Begin();
-        SqliteStatement insert(*db, "INSERT INTO suntime VALUES (?, ?, ?, ?)");
+        SqliteStatement upsert(*db,
+                               "INSERT INTO suntime VALUES (?, ?, ?, ?) ON CONFLICT (location_id) "
+                               "DO UPDATE SET avgtime = excluded.avgtime");
+        std::int64_t mark = 0;
         for (const auto& element : answer) {
-            insert.BindText(1, element["location_name"].get<std::string>());
-            insert.BindText(2, FloatToText(element["yearsunrate"].get<double>()));
-            insert.BindInt64(3, element["location_id"].get<std::int64_t>());
-            insert.BindInt64(4, element["parent_id"].get<std::int64_t>());
-            insert.Step();
-            insert.Reset();
+            const auto id = element["location_id"].get<std::int64_t>();
+            const std::string coefficient = FloatToText(element["yearsunrate"].get<double>());
+            auto [city, added] = cities.try_emplace(id);
+            if (added) {
+                city->second.name = element["location_name"].get<std::string>();
+                city->second.parent = element["parent_id"].get<std::int64_t>();
+            }
+            city->second.coefficient = coefficient;
+            mark = std::max(mark, element["sunratetime"].get<std::int64_t>());
+            upsert.BindText(1, city->second.name);
+            upsert.BindText(2, coefficient);
+            upsert.BindInt64(3, id);
+            upsert.BindInt64(4, city->second.parent);
+            upsert.Step();
+            upsert.Reset();
         }
+        SqliteStatement store(*db, "UPDATE sys_conf SET theValue = ? WHERE theVar = 'sunratetime'");
+        store.BindText(1, std::to_string(mark));
+        store.Step();
         db->Commit();
+        if (cities.size() != kExisting + kAnswer / 2) state.SkipWithError("wrong merge");
+        state.PauseTiming();
+        cities = {};  // freeing the rows is not part of the update
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kAnswer);
 }
-BENCHMARK(BM_UpdateFloor_ParseAndPreparedInsert)
+BENCHMARK(BM_UpdateFloor_ParseAndUpsert)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -12,7 +12,7 @@
 #include "app/MessageBox.h"
 #include "app/RuntimeLayout.h"
 #include "app/TextConversion.h"
-#include "report/OffscreenReport.h"
+#include "report/ReportModule.h"
 #include "sizing/CitySites.h"
 #include "sizing/Extended.h"
 #include "sizing/SizingCalculation.h"
@@ -377,7 +377,7 @@ int Run(int argc, char** argv) {
         ReportSite site;
         site.customCoefficient = !options.city;
         if (options.city) site = ReportSiteOfCity(DatabasePath(options), *options.city);
-        WriteSizingReportOffscreen(*result, site, *options.report);
+        WriteSizingReportThroughModule(*result, site, *options.report);
     }
     return kSuccess;
 }

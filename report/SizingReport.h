@@ -3,19 +3,10 @@
 #include <QByteArray>
 #include <string>
 
+#include "report/ReportSite.h"
 #include "sizing/SizingCalculation.h"
 
 class QPdfWriter;
-
-// Where the sized system stands, as the report names it: the city picked on the panel (with
-// its province and coordinates as the panel shows them), or a coefficient entered by hand.
-struct ReportSite {
-    bool customCoefficient = false;
-    std::string province;
-    std::string city;
-    std::string longitude;
-    std::string latitude;
-};
 
 // The sizing report of one calculation as a PDF document: A4, one or two pages, Chinese text
 // set in the CJK font and embedded, so that it reads the same on any machine and its text can

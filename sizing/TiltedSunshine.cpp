@@ -17,13 +17,44 @@ double SinDeg(double degrees) { return std::sin(Radians(degrees)); }
 double CosDeg(double degrees) { return std::cos(Radians(degrees)); }
 double TanDeg(double degrees) { return std::tan(Radians(degrees)); }
 
-// arccos in degrees, its argument clamped to -1..1: beyond them the sun never sets or rises.
-double ArcCosDeg(double x) { return Degrees(std::acos(std::clamp(x, -1.0, 1.0))); }
+// arccos in degrees of an argument already clamped to -1..1: beyond them the sun never sets or
+// rises.
+double ArcCosDeg(double clamped) { return Degrees(std::acos(clamped)); }
+double ClampedCos(double x) { return std::clamp(x, -1.0, 1.0); }
 
-// cos(a) cos(delta) sin(ws) + ws sin(a) sin(delta), ws as a factor in radians.
-double BeamFactor(double angle, double declination, double sunsetAngle) {
-    return CosDeg(angle) * CosDeg(declination) * SinDeg(sunsetAngle) +
-           Radians(sunsetAngle) * SinDeg(angle) * SinDeg(declination);
+// The same for every site: each month's declination and its trigonometry, the sun's distance
+// factor, and the cosine of every whole tilt. Computed once, by the very expressions a site
+// would use, so that sharing them changes no figure.
+struct SharedMonth {
+    double declination;  // degrees
+    double sinDeclination;
+    double cosDeclination;
+    double tanDeclination;
+    double distanceFactor;  // 1 + 0.033 cos(360 n / 365)
+};
+
+struct SharedTables {
+    std::array<SharedMonth, 12> months;
+    std::array<double, TiltedSunshine::kMaxTilt + 1> cosTilt;
+
+    SharedTables() {
+        for (size_t i = 0; i < months.size(); ++i) {
+            const double n = kAverageDay[i];
+            SharedMonth& m = months[i];
+            m.declination = 23.45 * SinDeg(360 * (284 + n) / 365);
+            m.sinDeclination = SinDeg(m.declination);
+            m.cosDeclination = CosDeg(m.declination);
+            m.tanDeclination = TanDeg(m.declination);
+            m.distanceFactor = 1 + 0.033 * CosDeg(360 * n / 365);
+        }
+        for (int tilt = 0; tilt <= TiltedSunshine::kMaxTilt; ++tilt)
+            cosTilt[static_cast<size_t>(tilt)] = CosDeg(tilt);
+    }
+};
+
+const SharedTables& Shared() {
+    static const SharedTables tables;
+    return tables;
 }
 
 // The monthly diffuse fraction for a clearness index; the curve depends on the day length.
@@ -37,45 +68,77 @@ double DiffuseFraction(double clearness, double sunsetAngle) {
 
 TiltedSunshine::TiltedSunshine(const std::array<double, 12>& horizontal, double latitude)
     : m_latitude(latitude) {
+    const SharedTables& shared = Shared();
+    const double tanLatitude = TanDeg(latitude);
+    const double sinLatitude = SinDeg(latitude);
+    const double cosLatitude = CosDeg(latitude);
     for (size_t i = 0; i < m_months.size(); ++i) {
+        const SharedMonth& s = shared.months[i];
         Month& m = m_months[i];
-        const double n = kAverageDay[i];
         m.horizontal = horizontal[i];
-        m.declination = 23.45 * SinDeg(360 * (284 + n) / 365);
-        m.sunsetAngle = ArcCosDeg(-TanDeg(latitude) * TanDeg(m.declination));
-        m.horizontalBeam = BeamFactor(latitude, m.declination, m.sunsetAngle);
+        m.sunsetArgument = ClampedCos(-tanLatitude * s.tanDeclination);
+        m.sunsetAngle = ArcCosDeg(m.sunsetArgument);
+        m.sinSunset = SinDeg(m.sunsetAngle);
+        // cos(phi) cos(delta) sin(ws) + ws sin(phi) sin(delta), ws as a factor in radians.
+        m.horizontalBeam = cosLatitude * s.cosDeclination * m.sinSunset +
+                           Radians(m.sunsetAngle) * sinLatitude * s.sinDeclination;
         // Extraterrestrial daily irradiation on the horizontal, J/m2 turned into kWh/m2.
         const double extraterrestrial = (24 * 3600 * kSolarConstant / std::numbers::pi) *
-                                        (1 + 0.033 * CosDeg(360 * n / 365)) * m.horizontalBeam /
-                                        3'600'000;
+                                        s.distanceFactor * m.horizontalBeam / 3'600'000;
         m.diffuse = DiffuseFraction(m.horizontal / extraterrestrial, m.sunsetAngle);
     }
 }
 
-double TiltedSunshine::MonthOnTilt(const Month& m, int tilt) const {
+TiltedSunshine::Tilt TiltedSunshine::TiltOf(int tilt) const {
     const double tiltedLatitude = m_latitude - tilt;
-    const double sunsetOnArray =
-        std::min(m.sunsetAngle, ArcCosDeg(-TanDeg(tiltedLatitude) * TanDeg(m.declination)));
-    const double beamRatio =
-        BeamFactor(tiltedLatitude, m.declination, sunsetOnArray) / m.horizontalBeam;
-    const double cosTilt = CosDeg(tilt);
-    return m.horizontal * ((1 - m.diffuse) * beamRatio + m.diffuse * (1 + cosTilt) / 2 +
-                           kGroundReflectance * (1 - cosTilt) / 2);
+    return {TanDeg(tiltedLatitude), SinDeg(tiltedLatitude), CosDeg(tiltedLatitude),
+            Shared().cosTilt[static_cast<size_t>(tilt)]};
+}
+
+double TiltedSunshine::MonthOnTilt(size_t month, const Tilt& t) const {
+    const Month& m = m_months[month];
+    const SharedMonth& s = Shared().months[month];
+    const double argumentOnArray = ClampedCos(-t.tanLatitude * s.tanDeclination);
+    // The array's sunset is the earlier of the ground's and its own. arccos falls as its
+    // argument rises, so an argument no larger than the ground's means the ground's sunset,
+    // and its sine is known: the arccos and sine are spent only where the array's is earlier.
+    double sunsetOnArray = m.sunsetAngle;
+    double sinSunsetOnArray = m.sinSunset;
+    if (!(argumentOnArray <= m.sunsetArgument)) {
+        sunsetOnArray = std::min(m.sunsetAngle, ArcCosDeg(argumentOnArray));
+        sinSunsetOnArray = SinDeg(sunsetOnArray);
+    }
+    const double beam = t.cosLatitude * s.cosDeclination * sinSunsetOnArray +
+                        Radians(sunsetOnArray) * t.sinLatitude * s.sinDeclination;
+    const double beamRatio = beam / m.horizontalBeam;
+    return m.horizontal * ((1 - m.diffuse) * beamRatio + m.diffuse * (1 + t.cosTilt) / 2 +
+                           kGroundReflectance * (1 - t.cosTilt) / 2);
 }
 
 std::array<double, 12> TiltedSunshine::At(int tilt) const {
     std::array<double, 12> values{};
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = tilt == 0 ? m_months[i].horizontal : MonthOnTilt(m_months[i], tilt);
+    if (tilt == 0) {
+        for (size_t i = 0; i < values.size(); ++i) values[i] = m_months[i].horizontal;
+        return values;
+    }
+    const Tilt t = TiltOf(tilt);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = MonthOnTilt(i, t);
     return values;
 }
 
 int TiltedSunshine::BestTilt() const {
     int best = 0;
     double bestSmallest = -1;
+    size_t likelySmallest = 0;  // the smallest month of the last tilt looked at in full
     for (int tilt = 0; tilt <= kMaxTilt; ++tilt) {
+        // A tilt with any month no better than the best so far cannot win: its smallest month
+        // is no larger. The month that was smallest last time is tried first, so most tilts
+        // are dismissed after one month.
+        if (tilt > 0 && MonthOnTilt(likelySmallest, TiltOf(tilt)) <= bestSmallest) continue;
         const std::array<double, 12> values = At(tilt);
-        const double smallest = *std::min_element(values.begin(), values.end());
+        const int smallestMonth = SmallestMonth(values);
+        const double smallest = values[static_cast<size_t>(smallestMonth)];
+        likelySmallest = static_cast<size_t>(smallestMonth);
         if (smallest > bestSmallest) {  // strictly larger: the lowest degree wins a tie
             bestSmallest = smallest;
             best = tilt;

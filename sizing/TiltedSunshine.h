@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 // Monthly mean daily sunshine on an array tilted toward the equator, from the horizontal
 // monthly values of a site (kWh/m2/day) and its latitude in degrees: the isotropic-sky monthly
@@ -22,12 +23,21 @@ private:
     // What a month needs for any tilt, computed once per site.
     struct Month {
         double horizontal;      // H
-        double declination;     // degrees
+        double sunsetArgument;  // -tan(phi) tan(delta), clamped to -1..1
         double sunsetAngle;     // degrees
+        double sinSunset;       // sin(ws)
         double diffuse;         // F
         double horizontalBeam;  // cos(phi) cos(delta) sin(ws) + ws sin(phi) sin(delta)
     };
-    double MonthOnTilt(const Month& month, int tilt) const;
+    // What every month needs of one tilt: the trigonometry of the latitude less the tilt.
+    struct Tilt {
+        double tanLatitude;
+        double sinLatitude;
+        double cosLatitude;
+        double cosTilt;
+    };
+    Tilt TiltOf(int tilt) const;
+    double MonthOnTilt(std::size_t month, const Tilt& tilt) const;
 
     double m_latitude;
     std::array<Month, 12> m_months;

@@ -1,6 +1,7 @@
 #include "store/DataTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "app/AppError.h"
@@ -36,8 +37,10 @@ struct DataTable::Row {
     std::pmr::vector<FieldValue> values;
     std::list<Delta>::iterator delta;
     bool hasDelta = false;
-    KeyIndex::iterator keyEntry;
+    KeyIndex::iterator keyEntry;            // in m_keyIndex, unless byInteger
+    IntegerKeyIndex::iterator integerEntry;  // in m_integerKeys, if byInteger
     bool indexed = false;
+    bool byInteger = false;
 };
 
 struct DataTable::Delta {
@@ -107,6 +110,7 @@ void DataTable::RebuildIndex() {
         m_indexFields.push_back(index);
     }
     m_keyIndex.clear();
+    m_integerKeys.clear();
     for (auto& row : m_rows) row->indexed = false;
     if (m_indexFields.empty()) return;
     for (auto& row : m_rows)
@@ -115,7 +119,7 @@ void DataTable::RebuildIndex() {
     SortRows();
 }
 
-bool DataTable::HasKey(const Row& row, const std::vector<FieldValue>& key) const {
+bool DataTable::HasKey(const Row& row, std::span<const FieldValue> key) const {
     for (size_t i = 0; i < key.size() && i < m_indexFields.size(); ++i)
         if (Compare(row.values[m_indexFields[i]], key[i]) != 0) return false;
     return true;
@@ -123,14 +127,63 @@ bool DataTable::HasKey(const Row& row, const std::vector<FieldValue>& key) const
 
 void DataTable::IndexRow(Row& row) {
     if (m_indexFields.empty()) return;
-    row.keyEntry = m_keyIndex.emplace(row.values[m_indexFields.front()], &row);
+    const FieldValue& key = row.values[m_indexFields.front()];
+    row.byInteger = key.IsInteger();
+    if (row.byInteger)
+        row.integerEntry = m_integerKeys.emplace(std::get<std::int64_t>(key.Variant()), &row);
+    else
+        row.keyEntry = m_keyIndex.emplace(key, &row);
     row.indexed = true;
 }
 
 void DataTable::UnindexRow(Row& row) {
     if (!row.indexed) return;
-    m_keyIndex.erase(row.keyEntry);
+    if (row.byInteger)
+        m_integerKeys.erase(row.integerEntry);
+    else
+        m_keyIndex.erase(row.keyEntry);
     row.indexed = false;
+}
+
+bool DataTable::IndexedKeyChanged(const Row& row) const {
+    const FieldValue& key = row.values[m_indexFields.front()];
+    if (row.byInteger)
+        return !key.IsInteger() || std::get<std::int64_t>(key.Variant()) != row.integerEntry->first;
+    return !(key == row.keyEntry->first);
+}
+
+// The first indexed row with the key. An integer search looks among integer keys first; a
+// number may equal a key of the other kind too (3 and 3.0 are one key), so the other index is
+// asked as well where it holds any rows.
+DataTable::Row* DataTable::FindIndexed(std::span<const FieldValue> key) const {
+    const FieldValue& first = key.front();
+    const bool single = key.size() == 1;
+    // With one key field the first equal entry is the row: find stops there, where a range
+    // would look at the entry after it too.
+    const auto integerMatch = [&](std::int64_t value) -> Row* {
+        if (single) {
+            const auto it = m_integerKeys.find(value);
+            return it == m_integerKeys.end() ? nullptr : it->second;
+        }
+        for (auto [it, end] = m_integerKeys.equal_range(value); it != end; ++it)
+            if (HasKey(*it->second, key)) return it->second;
+        return nullptr;
+    };
+    if (first.IsInteger()) {
+        if (Row* row = integerMatch(std::get<std::int64_t>(first.Variant()))) return row;
+    } else if (!m_integerKeys.empty() && !first.IsNull() && !first.IsText()) {
+        const double number = first.AsFloat();
+        if (std::fabs(number) < 9.2e18 && number == std::trunc(number))
+            if (Row* row = integerMatch(static_cast<std::int64_t>(number))) return row;
+    }
+    if (m_keyIndex.empty()) return nullptr;
+    if (single) {
+        const auto it = m_keyIndex.find(first);
+        return it == m_keyIndex.end() ? nullptr : it->second;
+    }
+    for (auto [it, end] = m_keyIndex.equal_range(first); it != end; ++it)
+        if (HasKey(*it->second, key)) return it->second;
+    return nullptr;
 }
 
 // Rows of an indexed table are kept in key order; while display updates are suspended a
@@ -230,6 +283,7 @@ void DataTable::Close() {
     m_rowMemory.reset();
     m_deltas.clear();
     m_keyIndex.clear();
+    m_integerKeys.clear();
     m_current = nullptr;
     m_eof = m_bof = true;
     m_modified = false;
@@ -377,7 +431,7 @@ void DataTable::Post() {
                 m_deltas.insert(m_deltas.end(), Delta{ChangeKind::Update, &row, m_editBackup});
             row.hasDelta = true;
         }
-        if (row.indexed && !(row.values[m_indexFields.front()] == row.keyEntry->first)) {
+        if (row.indexed && IndexedKeyChanged(row)) {
             UnindexRow(row);
             IndexRow(row);
         }
@@ -449,21 +503,29 @@ void DataTable::RemoveRowAt(int pos) {
     NotifyCurrent();
 }
 
-bool DataTable::FindKey(const std::vector<FieldValue>& keyValues) {
+bool DataTable::FindKey(std::span<const FieldValue> keyValues) {
     RequireActive();
     if (m_state != DataTableState::Browse) m_modified ? Post() : Cancel();
     if (m_indexFields.empty()) throw AppError("数据表“" + m_logicalName + "”没有设置索引字段。");
-    std::vector<FieldValue> key;
-    for (size_t i = 0; i < keyValues.size() && i < m_indexFields.size(); ++i)
-        key.push_back(keyValues[i].ConvertedTo(m_fields[m_indexFields[i]].type));
+    auto key = keyValues.first(std::min(keyValues.size(), m_indexFields.size()));
     if (key.empty()) return false;
-    for (auto [it, end] = m_keyIndex.equal_range(key.front()); it != end; ++it) {
-        if (!HasKey(*it->second, key)) continue;
-        MoveCurrentTo(it->second);
-        m_eof = m_bof = false;
-        return true;
+    // Keys already held as their fields' types are searched as given, so that the common
+    // search (a number for a number field) allocates nothing; others are converted first.
+    std::vector<FieldValue> converted;
+    bool asGiven = true;
+    for (size_t i = 0; i < key.size(); ++i)
+        asGiven = asGiven && key[i].IsHeldAs(m_fields[m_indexFields[i]].type);
+    if (!asGiven) {
+        converted.reserve(key.size());
+        for (size_t i = 0; i < key.size(); ++i)
+            converted.push_back(key[i].ConvertedTo(m_fields[m_indexFields[i]].type));
+        key = converted;
     }
-    return false;
+    Row* const found = FindIndexed(key);
+    if (!found) return false;
+    MoveCurrentTo(found);
+    m_eof = m_bof = false;
+    return true;
 }
 
 void DataTable::SetState(DataTableState state) {

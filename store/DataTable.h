@@ -4,6 +4,8 @@
 #include <list>
 #include <memory>
 #include <memory_resource>
+#include <span>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -95,7 +97,13 @@ public:
     bool Modified() const { return m_modified; }
 
     // Posts a changed row or cancels an unchanged edit, then searches the index fields.
-    bool FindKey(const std::vector<FieldValue>& keyValues);
+    bool FindKey(std::span<const FieldValue> keyValues);
+    bool FindKey(std::initializer_list<FieldValue> keyValues) {
+        return FindKey(std::span<const FieldValue>(keyValues.begin(), keyValues.size()));
+    }
+    bool FindKey(const std::vector<FieldValue>& keyValues) {
+        return FindKey(std::span<const FieldValue>(keyValues));
+    }
 
     void DisableControls();
     void EnableControls();
@@ -130,8 +138,11 @@ private:
         size_t operator()(const FieldValue& v) const { return HashOf(v); }
     };
     // Rows by their first index field; further index fields are compared within equal entries.
-    // Hashed: a key search costs the same on ten rows as on a hundred thousand.
+    // Hashed: a key search costs the same on ten rows as on a hundred thousand. Integer keys
+    // (the tables' numbers, location_id) have an index of their own with plain integers in
+    // it: a search there compares no typed values and touches half the memory.
     using KeyIndex = std::unordered_multimap<FieldValue, Row*, ValueHash>;
+    using IntegerKeyIndex = std::unordered_multimap<std::int64_t, Row*>;
 
     void WriteUpdates(SqliteConnection& connection, std::vector<Row*>& assignedKeys, int& autoKey);
     void UpdatesWritten(const std::vector<Row*>& assignedKeys);
@@ -144,9 +155,11 @@ private:
     void MoveCurrentTo(Row* row);
     void SetState(DataTableState state);
 
-    bool HasKey(const Row& row, const std::vector<FieldValue>& key) const;
+    bool HasKey(const Row& row, std::span<const FieldValue> key) const;
+    Row* FindIndexed(std::span<const FieldValue> key) const;
     void IndexRow(Row& row);
     void UnindexRow(Row& row);
+    bool IndexedKeyChanged(const Row& row) const;
     void RebuildIndex();
     void SortRows() const;
     void PlaceInOrder(Row& row);
@@ -180,6 +193,7 @@ private:
     bool m_modified = false;
     std::vector<FieldValue> m_editBackup;
     KeyIndex m_keyIndex;
+    IntegerKeyIndex m_integerKeys;
     std::list<Delta> m_deltas;
 
     int m_disableCount = 0;

@@ -118,6 +118,24 @@ FieldValue FieldValue::ConvertedTo(FieldType type) && {
     return static_cast<const FieldValue&>(*this).ConvertedTo(type);
 }
 
+bool FieldValue::IsHeldAs(FieldType type) const {
+    switch (type) {
+        case FieldType::Text:
+        case FieldType::WideText:
+            return IsNull() || IsText();
+        case FieldType::Integer:
+            return IsNull() || IsInteger();
+        case FieldType::Float:
+        case FieldType::Currency:
+            return IsNull() || IsFloat();
+        case FieldType::DateTime:
+            return IsNull() || IsDateTime();
+        case FieldType::Boolean:
+            return IsNull() || IsBoolean();
+    }
+    return false;
+}
+
 FieldValue FieldValue::ConvertedTo(FieldType type) const& {
     if (IsNull()) return {};
     switch (type) {

@@ -52,6 +52,8 @@ public:
     // becomes an integer, and so on). Empty text becomes null for every type but text.
     FieldValue ConvertedTo(FieldType type) const&;
     FieldValue ConvertedTo(FieldType type) &&;
+    // Whether ConvertedTo(type) would give this very value back.
+    bool IsHeldAs(FieldType type) const;
 
     // Orders values for sorting and key search: null first, numbers by value, then texts.
     friend int Compare(const FieldValue& a, const FieldValue& b);

@@ -1,6 +1,7 @@
 #include "update/HttpGet.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <memory>
 #include <new>
@@ -9,15 +10,50 @@
 
 namespace {
 
-struct CurlCleanup {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+// The HTTP client library, loaded on the first request: the update runs seldom, and linking it
+// would load it and the dozens of libraries it needs (TLS, Kerberos, LDAP...) at every start.
+class CurlLibrary {
+public:
+    static const CurlLibrary& Get() {
+        static const CurlLibrary library;
+        return library;
+    }
+
+    decltype(&curl_easy_init) easy_init;
+    decltype(&curl_easy_cleanup) easy_cleanup;
+    decltype(&curl_easy_setopt) easy_setopt;
+    decltype(&curl_easy_perform) easy_perform;
+    decltype(&curl_easy_getinfo) easy_getinfo;
+
+private:
+    CurlLibrary() {
+        // Never unloaded: curl keeps global state for the rest of the run.
+        m_handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!m_handle) throw AppError(std::string("无法加载 HTTP 客户端库 libcurl：") + dlerror());
+        easy_init = Symbol<decltype(easy_init)>("curl_easy_init");
+        easy_cleanup = Symbol<decltype(easy_cleanup)>("curl_easy_cleanup");
+        easy_setopt = Symbol<decltype(easy_setopt)>("curl_easy_setopt");
+        easy_perform = Symbol<decltype(easy_perform)>("curl_easy_perform");
+        easy_getinfo = Symbol<decltype(easy_getinfo)>("curl_easy_getinfo");
+        const auto global_init = Symbol<decltype(&curl_global_init)>("curl_global_init");
+        if (const CURLcode rc = global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK)
+            throw AppError("无法启动 HTTP 客户端（错误码 " + std::to_string(rc) + "）。");
+    }
+
+    template <class Function>
+    Function Symbol(const char* name) const {
+        void* address = dlsym(m_handle, name);
+        if (!address)
+            throw AppError(std::string("HTTP 客户端库 libcurl 缺少函数 ") + name + "。");
+        return reinterpret_cast<Function>(address);
+    }
+
+    void* m_handle = nullptr;
 };
 
-void InitCurlOnce() {
-    static const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (rc != CURLE_OK)
-        throw AppError("无法启动 HTTP 客户端（错误码 " + std::to_string(rc) + "）。");
-}
+struct CurlCleanup {
+    void operator()(CURL* handle) const { CurlLibrary::Get().easy_cleanup(handle); }
+};
 
 struct Collector {
     std::string* body;
@@ -89,31 +125,31 @@ std::string LimitText(std::size_t bytes) {
 }  // namespace
 
 HttpAnswer HttpGet(const std::string& url, std::size_t maxBodyBytes) {
-    InitCurlOnce();
-    std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
+    const CurlLibrary& lib = CurlLibrary::Get();
+    std::unique_ptr<CURL, CurlCleanup> curl(lib.easy_init());
     if (!curl) throw AppError("无法为 '" + url + "' 启动 HTTP 客户端。");
 
     HttpAnswer answer;
     Collector collector{&answer.body, maxBodyBytes};
     CURL* h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+    lib.easy_setopt(h, CURLOPT_URL, url.c_str());
+    lib.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+    lib.easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    lib.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::chrono::milliseconds(kHttpConnectTimeout).count()));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
+    lib.easy_setopt(h, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(std::chrono::milliseconds(kHttpRequestTimeout).count()));
     // An announced length above the limit ends the transfer before any byte is read.
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, CollectBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &collector);
+    lib.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes));
+    lib.easy_setopt(h, CURLOPT_WRITEFUNCTION, CollectBody);
+    lib.easy_setopt(h, CURLOPT_WRITEDATA, &collector);
 
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = lib.easy_perform(h);
     if (collector.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         throw AppError("来自 '" + url + "' 的回答超过了 " + LimitText(maxBodyBytes) +
                        " 的上限，已停止读取。");
     if (rc != CURLE_OK) throw AppError("请求 '" + url + "' 失败：" + DescribeFailure(rc) + "。");
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
+    lib.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
     return answer;
 }

@@ -48,5 +48,9 @@ out=$(run "$stage/usr/bin/solvane-startup-probe" find 千瓦时测) || fail "sec
 # The command-line tool of the installation reads the same cities.
 out=$(run "$stage/usr/bin/solvane-size" --city 北京市) || fail "solvane-size: $out"
 grep -q '需求电池板功率：118.4 W' <<<"$out" || fail "solvane-size: $out"
+# Its report comes from the report module of the installation's module folder.
+out=$(run "$stage/usr/bin/solvane-size" --city 北京市 --report "$home/计算书.pdf") ||
+  fail "solvane-size --report: $out"
+[[ $(head -c 5 "$home/计算书.pdf") == "%PDF-" ]] || fail "solvane-size --report wrote no PDF"
 [[ $(sha256sum <"$installed_db") == "$before" ]] || fail "the installed database changed"
 echo "installed-run: ok"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -236,4 +238,28 @@ TEST_F(SolvaneSizeDeliveredTest, AllCitiesHasARowPerCityWithACoefficient) {
               "省份,城市,年均日照,倾角,设计月份,设计月日照,方法一电池板功率W,方法二电池板功率W,"
               "蓄电池容量AH,方法一充满天数");
     EXPECT_EQ(lines[1], "北京市,北京市,3.86,51,7,3.83,118.4,182.6,71.4,7.8");
+}
+
+// The dynamic loader's account of a run (LD_DEBUG=libs on standard error) tells which
+// libraries it loaded: Qt only where the report is written, through the report module.
+TEST(SolvaneSize, LoadsQtOnlyToWriteTheReport) {
+    TempFolder folder;
+    const std::string pdf = folder.File("计算书.pdf");
+    struct Case {
+        std::vector<std::string> args;
+        bool loadsQt;
+    };
+    const Case cases[] = {{{"--sun", "5"}, false},
+                          {{"--sun", "5", "--method", "2", "--check"}, false},
+                          {{"--help"}, false},
+                          {{"--sun", "5", "--report", pdf}, true}};
+    setenv("LD_DEBUG", "libs", 1);
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() - std::min<size_t>(run.err.size(), 2000));
+        EXPECT_EQ(Contains(run.err, "libQt6"), c.loadsQt) << c.args.back();
+        EXPECT_EQ(Contains(run.err, "solvane-report.so"), c.loadsQt) << c.args.back();
+    }
+    unsetenv("LD_DEBUG");
+    EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
 }

@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
+#include "sizing/CitySites.h"
 #include "sizing/TiltedSunshine.h"
+#include "store/ConnectionManager.h"
+#include "store/UDMSuntime.h"
+#include "support/DeliveredDatabase.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -50,6 +59,98 @@ TEST(TiltedSunshine, BestTiltRaisesTheSmallestMonthMost) {
 TEST(TiltedSunshine, NoSunAtAllKeepsTheLowestDegree) {
     const TiltedSunshine site(std::array<double, 12>{}, 30);
     EXPECT_EQ(site.BestTilt(), 0);
+}
+
+// The month on a tilt straight from the formulas, every angle's trigonometry evaluated where it
+// is needed, and the best tilt by looking at every month of every degree.
+double PlainMonthOnTilt(const std::array<double, 12>& horizontal, double latitude, size_t month,
+                        int tilt) {
+    constexpr std::array<int, 12> kAverageDay = {17,  47,  75,  105, 135, 162,
+                                                 198, 228, 258, 288, 318, 344};
+    const auto rad = [](double degrees) { return degrees * std::numbers::pi / 180; };
+    const auto sinDeg = [&](double d) { return std::sin(rad(d)); };
+    const auto cosDeg = [&](double d) { return std::cos(rad(d)); };
+    const auto tanDeg = [&](double d) { return std::tan(rad(d)); };
+    const auto arcCosDeg = [](double x) {
+        return std::acos(std::clamp(x, -1.0, 1.0)) * 180 / std::numbers::pi;
+    };
+    const auto beam = [&](double angle, double delta, double ws) {
+        return cosDeg(angle) * cosDeg(delta) * sinDeg(ws) + rad(ws) * sinDeg(angle) * sinDeg(delta);
+    };
+    const double n = kAverageDay[month];
+    const double delta = 23.45 * sinDeg(360 * (284 + n) / 365);
+    const double ws = arcCosDeg(-tanDeg(latitude) * tanDeg(delta));
+    const double hb = beam(latitude, delta, ws);
+    const double h0 =
+        (24 * 3600 * 1367 / std::numbers::pi) * (1 + 0.033 * cosDeg(360 * n / 365)) * hb / 3'600'000;
+    const double k = horizontal[month] / h0;
+    const double f = ws <= 81.4 ? 1.391 - 3.560 * k + 4.189 * k * k - 2.137 * k * k * k
+                                : 1.311 - 3.022 * k + 3.427 * k * k - 1.821 * k * k * k;
+    if (tilt == 0) return horizontal[month];
+    const double tl = latitude - tilt;
+    const double wsArray = std::min(ws, arcCosDeg(-tanDeg(tl) * tanDeg(delta)));
+    const double ratio = beam(tl, delta, wsArray) / hb;
+    const double c = cosDeg(tilt);
+    return horizontal[month] * ((1 - f) * ratio + f * (1 + c) / 2 + 0.2 * (1 - c) / 2);
+}
+
+int PlainBestTilt(const std::array<double, 12>& horizontal, double latitude) {
+    int best = 0;
+    double bestSmallest = -1;
+    for (int tilt = 0; tilt <= TiltedSunshine::kMaxTilt; ++tilt) {
+        std::array<double, 12> values{};
+        for (size_t m = 0; m < 12; ++m) values[m] = PlainMonthOnTilt(horizontal, latitude, m, tilt);
+        const double smallest = *std::min_element(values.begin(), values.end());
+        if (smallest > bestSmallest) bestSmallest = smallest, best = tilt;
+    }
+    return best;
+}
+
+// Equal to the last bit; a figure that is no number matches one that is none either.
+bool SameFigure(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+struct Site {
+    std::string name;
+    std::array<double, 12> months;
+    double latitude;
+};
+
+// Every city of the delivered database with monthly values and a latitude, and a few sites
+// far south and north of them.
+std::vector<Site> SitesToCompare() {
+    TempFolder folder;
+    ConnectionManager connections;
+    connections.SetConnectionString(
+        ConnectionManager::kDefaultDefinition,
+        ConnectionManager::SqliteConnectionString(MakeDeliveredDatabase(folder)));
+    TDMSuntime module(connections);
+    module.dtMaster.Open();
+    module.dtLocations.Open();
+    module.dtLocations.SetIndexFieldNames("location_id");
+    module.OpenMonths();
+    std::vector<Site> sites;
+    for (const CitySite& city : CitySites(module))
+        if (city.months && city.latitude) sites.push_back({city.city, *city.months, *city.latitude});
+    for (double latitude : {-33.9, 0.0, 66.6, 78.2, 90.0})
+        sites.push_back({"纬度 " + std::to_string(latitude), kBeijing, latitude});
+    return sites;
+}
+
+// Shared trigonometry and a search that dismisses tilts early must give every figure to the
+// last bit and the very degree the full scan finds.
+TEST(TiltedSunshine, EveryDeliveredCityMatchesThePlainFormulasAndTheFullScan) {
+    const std::vector<Site> sites = SitesToCompare();
+    ASSERT_GT(sites.size(), 250u);
+    for (const Site& s : sites) {
+        const TiltedSunshine site(s.months, s.latitude);
+        ASSERT_EQ(site.BestTilt(), PlainBestTilt(s.months, s.latitude)) << s.name;
+        for (int tilt = 0; tilt <= TiltedSunshine::kMaxTilt; ++tilt) {
+            const auto values = site.At(tilt);
+            for (size_t m = 0; m < 12; ++m)
+                ASSERT_TRUE(SameFigure(values[m], PlainMonthOnTilt(s.months, s.latitude, m, tilt)))
+                    << s.name << " tilt " << tilt << " month " << m + 1;
+        }
+    }
 }
 
 TEST(TiltedSunshine, SmallestMonthTakesTheEarliestOfATie) {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "report/ReportSite.h"
+#include "sizing/SizingCalculation.h"
+
+// The sizing report as a module of its own (solvane-report.so), for the command line: it
+// brings Qt, which only a run with --report should load. See app/ProgramModule.h.
+inline constexpr const char* kReportModule = "solvane-report";
+inline constexpr const char* kWriteReportFunction = "SolvaneWriteSizingReport";
+
+// Writes the report of a result to path offscreen; false with the error's text in *error.
+using WriteReportFunction = bool (*)(const SizingResult& result, const ReportSite& site,
+                                     const std::string& path, std::string* error);
+
+// Loads the module and writes the report through it; fails with an AppError.
+void WriteSizingReportThroughModule(const SizingResult& result, const ReportSite& site,
+                                    const std::string& path);
