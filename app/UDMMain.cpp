@@ -87,17 +87,22 @@ void TDMMain::ReadSettings() {
 }
 
 void TDMMain::OpenReferenceModules() {
+    // The reference tables are read through the module's own connection, opened once at
+    // start-up; without it (the database could not be opened) each table tries its own and
+    // reports why it cannot.
+    SqliteConnection* const shared = connection.get();
+    const auto open = [shared](DataTable& table) { shared ? table.Open(*shared) : table.Open(); };
     if (!DMSuntime) {
         m_suntime = std::make_unique<TDMSuntime>(connectionManager);
         DMSuntime = m_suntime.get();
-        DMSuntime->dtMaster.Open();
-        DMSuntime->dtLocations.Open();
+        open(DMSuntime->dtMaster);
+        open(DMSuntime->dtLocations);
         DMSuntime->dtLocations.SetIndexFieldNames("location_id");
-        DMSuntime->OpenMonths();
+        shared ? DMSuntime->OpenMonths(*shared) : DMSuntime->OpenMonths();
     }
     if (!DMUnit) {
         m_unit = std::make_unique<TDMUnit>(connectionManager);
         DMUnit = m_unit.get();
-        DMUnit->dtMaster.Open();
+        open(DMUnit->dtMaster);
     }
 }

@@ -10,6 +10,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "shell/ChartWindows.h"
 #include "sizing/NumberText.h"
 #include "sizing/SizingCalculation.h"
 #include "panel/UFrmControlPanel.h"
@@ -126,3 +127,5 @@ void TFrmMonthChart::ShowResult(const SizingResult& r) {
     EnergyAxis->applyNiceNumbers();
     chMonths->chart()->setTitle(MonthChartTitle(r));
 }
+
+SOLVANE_CHART_WINDOW(TFrmMonthChart)

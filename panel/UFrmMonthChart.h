@@ -23,7 +23,7 @@ public:
     explicit TFrmMonthChart(QWidget* owner = nullptr);
 
     // Shows the panel's last results and follows its next calculations.
-    void Follow(TFrmControlPanel* panel);
+    Q_INVOKABLE void Follow(TFrmControlPanel* panel);
     // Draws the results of one calculation.
     void ShowResult(const SizingResult& result);
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "shell/ChartWindows.h"
 #include "screens/StackedChartView.h"
 #include "shell/FamilyControls.h"
 
@@ -117,3 +118,5 @@ void TFrmCurrencyPairChart::FormCreate() {
     CustomAxis0->setRange(0, static_cast<int>(std::size(kLinePoints)) - 1);
     aPairChart->LayOut();
 }
+
+SOLVANE_CHART_WINDOW(TFrmCurrencyPairChart)

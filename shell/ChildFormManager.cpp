@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 
 #include "app/MessageBox.h"
+#include "shell/ChartWindows.h"
 
 int ChildFormManager::ChildWindowCount() const {
     return static_cast<int>(m_area->subWindowList().size());
@@ -50,4 +51,9 @@ void ChildFormManager::Bring(QWidget* window) {
         frame->activateWindow();
     }
     window->setFocus();
+}
+
+QWidget* ChildFormManager::ShowChartWindow(const char* className) {
+    const ChartWindowClass& chart = FindChartWindow(className);
+    return Show(*chart.metaObject, [this, &chart] { return chart.create(m_owner); });
 }

@@ -26,6 +26,9 @@ public:
             Show(T::staticMetaObject, [this] { return CreateForm<T>(m_owner); }));
     }
 
+    // The same for a chart window, by its class name (see shell/ChartWindows.h).
+    QWidget* ShowChartWindow(const char* className);
+
     // The window of exactly this class, or nullptr.
     QWidget* Find(const QMetaObject& windowClass) const;
     int ChildWindowCount() const;

@@ -1,5 +1,6 @@
 #include "shell/ImageLists.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -352,13 +353,6 @@ QIcon Render(const IconDesign& design) {
     return icon;
 }
 
-std::vector<QIcon> RenderAll(const std::vector<IconDesign>& designs) {
-    std::vector<QIcon> icons;
-    icons.reserve(designs.size());
-    for (const auto& design : designs) icons.push_back(Render(design));
-    return icons;
-}
-
 const QColor kGreen(40, 150, 60), kBlue(40, 90, 180), kRed(200, 40, 40), kOrange(230, 140, 20),
     kBrown(170, 120, 70), kYellow(250, 210, 60), kGrey(120, 120, 130), kPurple(130, 70, 170),
     kTeal(20, 140, 140);
@@ -417,6 +411,45 @@ const std::vector<IconDesign>& FamilyDesigns() {
     return designs;
 }
 
+// An icon drawn when it is first shown, not when it is handed out: the windows hand out far
+// more icons than they show before the main window is on the screen. Once drawn it is the
+// icon Render makes, asked for everything.
+class DrawnWhenShownEngine : public QIconEngine {
+public:
+    explicit DrawnWhenShownEngine(const IconDesign& design) : m_design(design) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Drawn().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Drawn().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Drawn().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new DrawnWhenShownEngine(m_design); }
+
+private:
+    const QIcon& Drawn() {
+        if (m_drawn.isNull()) m_drawn = Render(m_design);
+        return m_drawn;
+    }
+
+    IconDesign m_design;
+    QIcon m_drawn;
+};
+
+std::vector<QIcon> DrawnWhenShown(const std::vector<IconDesign>& designs) {
+    std::vector<QIcon> icons;
+    icons.reserve(designs.size());
+    for (const auto& design : designs) icons.emplace_back(new DrawnWhenShownEngine(design));
+    return icons;
+}
+
 QIcon At(const std::vector<QIcon>& icons, int index) {
     return index >= 0 && index < static_cast<int>(icons.size()) ? icons[index] : QIcon();
 }
@@ -424,14 +457,14 @@ QIcon At(const std::vector<QIcon>& icons, int index) {
 }  // namespace
 
 QIcon MainWindowImage(int index) {
-    static const std::vector<QIcon> icons = RenderAll(MainWindowDesigns());
+    static const std::vector<QIcon> icons = DrawnWhenShown(MainWindowDesigns());
     return At(icons, index);
 }
 
 int MainWindowImageCount() { return static_cast<int>(MainWindowDesigns().size()); }
 
 QIcon FamilyImage(int index) {
-    static const std::vector<QIcon> icons = RenderAll(FamilyDesigns());
+    static const std::vector<QIcon> icons = DrawnWhenShown(FamilyDesigns());
     return At(icons, index);
 }
 

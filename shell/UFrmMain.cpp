@@ -17,7 +17,6 @@
 #include "app/MessageBox.h"
 #include "app/UDMMain.h"
 #include "platform/DesktopServices.h"
-#include "screens/UFrmCurrencyPairChart.h"
 #include "screens/UFrmLocation.h"
 #include "screens/UFrmProjects.h"
 #include "screens/UFrmSuntime.h"
@@ -190,6 +189,8 @@ bool TFrmMain::event(QEvent* event) {
     // (without a window manager, or with one that keeps the focus elsewhere, it may never be).
     if (event->type() == QEvent::Show && !m_panelOpenedOnShow) {
         m_panelOpenedOnShow = true;
+        // The panel opens now, its controls come right after the window is on the screen.
+        const TFrmControlPanel::ContentsAfterShowing contentsAfterShowing;
         FormActivate();
     }
     if (event->type() == QEvent::WindowActivate) {
@@ -276,7 +277,7 @@ void TFrmMain::menuSetupClick() {
     dialog.exec();
 }
 
-void TFrmMain::menuCurrPairChartClick() { ShowChildForm<TFrmCurrencyPairChart>(); }
+void TFrmMain::menuCurrPairChartClick() { ShowChartWindow("TFrmCurrencyPairChart"); }
 
 void TFrmMain::menuProjectClick() { ShowChildForm<TFrmProjects>(); }
 

@@ -27,6 +27,10 @@ public:
     T* ShowChildForm() {
         return m_childForms.ShowChildForm<T>();
     }
+    // A chart window by its class name, from the chart module (shell/ChartWindows.h).
+    QWidget* ShowChartWindow(const char* className) {
+        return m_childForms.ShowChartWindow(className);
+    }
     ChildFormManager& ChildForms() { return m_childForms; }
     QMdiArea* MdiArea() const { return m_mdiArea; }
 

@@ -245,10 +245,16 @@ int DataTable::PositionOf(const Row* row) const {
 
 void DataTable::Open() {
     if (Active()) return;
+    const auto connection =
+        m_schema.Connections().NewConnection(m_schema.Dataset(m_logicalName).connection);
+    Open(*connection);
+}
+
+void DataTable::Open(SqliteConnection& connection) {
+    if (Active()) return;
     const DatasetDef& def = m_schema.Dataset(m_logicalName);
     if (!m_ownFields) m_fields = def.fields;
-    auto connection = m_schema.Connections().NewConnection(def.connection);
-    SqliteStatement statement(*connection, ComposeStatement(def.statement, m_filter));
+    SqliteStatement statement(connection, ComposeStatement(def.statement, m_filter));
 
     std::vector<std::pair<int, int>> columnToField;  // (column, field)
     for (int c = 0; c < statement.ColumnCount(); ++c) {

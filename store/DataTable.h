@@ -72,6 +72,8 @@ public:
     const std::string& Filter() const { return m_filter; }
 
     void Open();
+    // The same on a connection the caller keeps open (the reference tables share one).
+    void Open(SqliteConnection& connection);
     void Close();
     bool Active() const { return m_state != DataTableState::Inactive; }
     DataTableState State() const { return m_state; }

@@ -7,9 +7,8 @@ TDMSuntime* DMSuntime = nullptr;
 
 namespace {
 
-bool DatabaseHasTable(const ConnectionManager& connections, const char* table) {
-    const auto connection = connections.NewConnection();
-    SqliteStatement query(*connection,
+bool DatabaseHasTable(SqliteConnection& connection, const char* table) {
+    SqliteStatement query(connection,
                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
     query.BindText(1, table);
     return query.Step();
@@ -27,7 +26,12 @@ TDMSuntime::TDMSuntime(const ConnectionManager& connections)
 }
 
 void TDMSuntime::OpenMonths() {
-    if (DatabaseHasTable(Schema.Connections(), "sunmonths")) dtMonths.Open();
+    const auto connection = Schema.Connections().NewConnection();
+    if (DatabaseHasTable(*connection, "sunmonths")) dtMonths.Open();
+}
+
+void TDMSuntime::OpenMonths(SqliteConnection& connection) {
+    if (DatabaseHasTable(connection, "sunmonths")) dtMonths.Open(connection);
 }
 
 std::optional<MonthlySunshine> TDMSuntime::MonthsOf(std::int64_t locationId) {

@@ -20,6 +20,8 @@ public:
     // Opens dtMonths where the database has the monthly table. A database made before it
     // existed opens as well: dtMonths then stays inactive and no city has monthly values.
     void OpenMonths();
+    // The same on a connection the caller keeps open.
+    void OpenMonths(SqliteConnection& connection);
 
     // The 12 values of a city; none when the city has no row, a month is empty, or dtMonths
     // is not open. Moves the current row of dtMonths.

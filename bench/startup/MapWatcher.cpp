@@ -36,7 +36,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: solvane-map-watcher PROGRAM [ARGS...]\n");
         return 2;
     }
+    // A virtual display just started may take a moment to accept connections.
     Display* display = XOpenDisplay(nullptr);
+    for (int attempt = 0; !display && attempt < 50; ++attempt) {
+        usleep(100000);
+        display = XOpenDisplay(nullptr);
+    }
     if (!display) {
         std::fprintf(stderr, "solvane-map-watcher: no X display\n");
         return 2;

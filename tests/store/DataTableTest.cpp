@@ -246,6 +246,29 @@ TEST_F(DataTableTest, FindKeySearchesTheIndexAndPostsOrCancelsAnEditFirst) {
     EXPECT_EQ(suntime.PendingChangeCount(), 1);
 }
 
+// The index follows every change of a key: an edited key is found under its new value only, a
+// deleted row no more, a posted new one at once; a number of another kind finds the same key.
+TEST_F(DataTableTest, FindKeyFollowsEditedDeletedAndAppendedKeys) {
+    DataTable suntime(schema, "suntime");
+    suntime.SetIndexFieldNames("location_id");
+    suntime.Open();
+    ASSERT_TRUE(suntime.FindKey({FieldValue(110)}));
+    suntime.Edit();
+    suntime.FieldByName("location_id").SetAsInteger(910);
+    suntime.Post();
+    EXPECT_FALSE(suntime.FindKey({FieldValue(110)}));
+    ASSERT_TRUE(suntime.FindKey({FieldValue(910.0)}));
+    EXPECT_EQ(suntime.FieldByName("city").AsString(), "秦皇岛市");
+    suntime.Delete();
+    EXPECT_FALSE(suntime.FindKey({FieldValue(910)}));
+    suntime.Append();
+    suntime.FieldByName("location_id").SetAsInteger(8);
+    suntime.FieldByName("city").SetAsString("新城");
+    suntime.Post();
+    ASSERT_TRUE(suntime.FindKey({FieldValue("8")}));
+    EXPECT_EQ(suntime.FieldByName("city").AsString(), "新城");
+}
+
 TEST_F(DataTableTest, SuspendedTableIsSilentKeepsKeyOrderAndRefreshesOnceWhenResumed) {
     DataTable suntime(schema, "suntime");
     suntime.SetIndexFieldNames("location_id");
