@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <dlfcn.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -15,9 +16,46 @@
 
 namespace {
 
+// The ZIP library, loaded when a workbook is first read or written: linking it would load it
+// and its compression and cryptography libraries at every start.
+#define SOLVANE_ZIP_FUNCTIONS(X) X(zip_close) X(zip_dir_add) X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_error_init_with_code) X(zip_error_strerror) X(zip_fclose) X(zip_file_add) X(zip_file_set_mtime) X(zip_fopen_index) X(zip_fread) X(zip_get_num_entries) X(zip_open) X(zip_open_from_source) X(zip_set_file_compression) X(zip_source_buffer) X(zip_source_buffer_create) X(zip_source_close) X(zip_source_free) X(zip_source_keep) X(zip_source_open) X(zip_source_read) X(zip_stat_index) X(zip_stat_init) X(zip_strerror)
+
+class ZipLibrary {
+public:
+#define SOLVANE_ZIP_POINTER(name) decltype(&::name) name = nullptr;
+    SOLVANE_ZIP_FUNCTIONS(SOLVANE_ZIP_POINTER)
+#undef SOLVANE_ZIP_POINTER
+
+    ZipLibrary() {
+        // Never unloaded: it is needed again at the next export.
+        void* handle = dlopen("libzip.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) throw AppError(std::string("无法加载 ZIP 库 libzip：") + dlerror());
+#define SOLVANE_ZIP_LOAD(name) name = Symbol<decltype(name)>(handle, #name);
+        SOLVANE_ZIP_FUNCTIONS(SOLVANE_ZIP_LOAD)
+#undef SOLVANE_ZIP_LOAD
+    }
+
+private:
+    template <class Function>
+    static Function Symbol(void* handle, const char* name) {
+        void* address = dlsym(handle, name);
+        if (!address) throw AppError(std::string("ZIP 库 libzip 缺少函数 ") + name + "。");
+        return reinterpret_cast<Function>(address);
+    }
+};
+
+const ZipLibrary& Zip() {
+    static const ZipLibrary library;
+    return library;
+}
+
+}  // namespace
+
+namespace {
+
 std::string ZipErrorText(zip_error_t* error) {
-    std::string text = zip_error_strerror(error);
-    zip_error_fini(error);
+    std::string text = Zip().zip_error_strerror(error);
+    Zip().zip_error_fini(error);
     return text;
 }
 
@@ -29,7 +67,7 @@ AppError NotAWorkbook(const std::string& path) {
 }
 
 struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { Zip().zip_discard(archive); }
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
@@ -56,16 +94,16 @@ void CheckClaimedSizes(const zip_stat_t& st, std::uintmax_t fileSize, const std:
 // claims; an entry that gives more or fewer bytes than claimed is corrupt.
 std::string ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size,
                       const std::string& path) {
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    zip_file_t* file = Zip().zip_fopen_index(archive, index, 0);
     if (!file) throw NotAWorkbook(path);
     std::string data;
     char chunk[64 * 1024];
     zip_int64_t n = 0;
-    while ((n = zip_fread(file, chunk, sizeof chunk)) > 0) {
+    while ((n = Zip().zip_fread(file, chunk, sizeof chunk)) > 0) {
         if (data.size() + static_cast<zip_uint64_t>(n) > size) break;
         data.append(chunk, static_cast<std::size_t>(n));
     }
-    zip_fclose(file);
+    Zip().zip_fclose(file);
     if (n != 0 || data.size() != size) throw NotAWorkbook(path);
     return data;
 }
@@ -74,7 +112,7 @@ std::string ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size,
 
 std::vector<ZipEntry> ReadZip(const std::string& path) {
     int code = 0;
-    Archive archive(zip_open(path.c_str(), ZIP_RDONLY, &code));
+    Archive archive(Zip().zip_open(path.c_str(), ZIP_RDONLY, &code));
     if (!archive) {
         if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN) {
             std::error_code ec;
@@ -82,7 +120,7 @@ std::vector<ZipEntry> ReadZip(const std::string& path) {
                 throw AppError("找不到“" + path + "”。请检查文件名拼写，并确认文件位置正确。");
             }
             zip_error_t error;
-            zip_error_init_with_code(&error, code);
+            Zip().zip_error_init_with_code(&error, code);
             throw AppError("无法打开“" + path + "”：" + ZipErrorText(&error));
         }
         throw NotAWorkbook(path);
@@ -90,7 +128,7 @@ std::vector<ZipEntry> ReadZip(const std::string& path) {
     std::error_code ec;
     const std::uintmax_t fileSize = std::filesystem::file_size(path, ec);
     if (ec) throw NotAWorkbook(path);
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = Zip().zip_get_num_entries(archive.get(), 0);
     // Every entry takes at least its central directory record (46 bytes) of the file.
     if (count < 0 || static_cast<std::uintmax_t>(count) > fileSize / 46) throw NotAWorkbook(path);
     std::vector<ZipEntry> entries;
@@ -98,8 +136,8 @@ std::vector<ZipEntry> ReadZip(const std::string& path) {
     zip_uint64_t unpacked = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+        Zip().zip_stat_init(&st);
+        if (Zip().zip_stat_index(archive.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
             !(st.valid & ZIP_STAT_SIZE)) {
             throw NotAWorkbook(path);
         }
@@ -117,56 +155,56 @@ std::vector<ZipEntry> ReadZip(const std::string& path) {
 
 std::string PackZip(const std::vector<ZipEntry>& entries) {
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    Zip().zip_error_init(&error);
+    zip_source_t* buffer = Zip().zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!buffer) throw AppError("无法创建工作簿：" + ZipErrorText(&error));
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    zip_t* archive = Zip().zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     if (!archive) {
-        zip_source_free(buffer);
+        Zip().zip_source_free(buffer);
         throw AppError("无法创建工作簿：" + ZipErrorText(&error));
     }
-    zip_error_fini(&error);
+    Zip().zip_error_fini(&error);
     // The buffer outlives the archive so the packed bytes can be read back from it.
-    zip_source_keep(buffer);
+    Zip().zip_source_keep(buffer);
 
     auto fail = [&](const std::string& what) {
-        const std::string text = zip_strerror(archive);
-        zip_discard(archive);
-        zip_source_free(buffer);
+        const std::string text = Zip().zip_strerror(archive);
+        Zip().zip_discard(archive);
+        Zip().zip_source_free(buffer);
         throw AppError("无法创建工作簿（" + what + "）：" + text);
     };
     for (const ZipEntry& entry : entries) {
         zip_int64_t index;
         if (!entry.name.empty() && entry.name.back() == '/') {
-            index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
+            index = Zip().zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
         } else {
             zip_source_t* data =
-                zip_source_buffer(archive, entry.data.data(), entry.data.size(), 0);
+                Zip().zip_source_buffer(archive, entry.data.data(), entry.data.size(), 0);
             if (!data) fail(entry.name);
-            index = zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8);
+            index = Zip().zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8);
             if (index < 0) {
-                zip_source_free(data);
+                Zip().zip_source_free(data);
                 fail(entry.name);
             }
-            if (zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, 0) != 0) fail(entry.name);
+            if (Zip().zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, 0) != 0) fail(entry.name);
         }
         if (index < 0) fail(entry.name);
-        if (entry.mtime != 0 && zip_file_set_mtime(archive, index, entry.mtime, 0) != 0) {
+        if (entry.mtime != 0 && Zip().zip_file_set_mtime(archive, index, entry.mtime, 0) != 0) {
             fail(entry.name);
         }
     }
-    if (zip_close(archive) != 0) fail("zip");
+    if (Zip().zip_close(archive) != 0) fail("zip");
 
     std::string bytes;
-    if (zip_source_open(buffer) != 0) {
-        zip_source_free(buffer);
+    if (Zip().zip_source_open(buffer) != 0) {
+        Zip().zip_source_free(buffer);
         throw AppError("无法创建工作簿：无法读取压缩数据");
     }
     char chunk[64 * 1024];
     zip_int64_t n;
-    while ((n = zip_source_read(buffer, chunk, sizeof chunk)) > 0) bytes.append(chunk, n);
-    zip_source_close(buffer);
-    zip_source_free(buffer);
+    while ((n = Zip().zip_source_read(buffer, chunk, sizeof chunk)) > 0) bytes.append(chunk, n);
+    Zip().zip_source_close(buffer);
+    Zip().zip_source_free(buffer);
     if (n < 0) throw AppError("无法创建工作簿：无法读取压缩数据");
     return bytes;
 }
