@@ -515,8 +515,17 @@ bool DataTable::FindKey(std::span<const FieldValue> keyValues) {
     if (m_indexFields.empty()) throw AppError("数据表“" + m_logicalName + "”没有设置索引字段。");
     auto key = keyValues.first(std::min(keyValues.size(), m_indexFields.size()));
     if (key.empty()) return false;
-    // Keys already held as their fields' types are searched as given, so that the common
-    // search (a number for a number field) allocates nothing; others are converted first.
+    // The common search, one integer where every key is an integer (location_id): straight to
+    // the integer index. Keys of any other kind would be in the other index.
+    if (key.size() == 1 && key.front().IsInteger() && m_keyIndex.empty()) {
+        const auto it = m_integerKeys.find(std::get<std::int64_t>(key.front().Variant()));
+        if (it == m_integerKeys.end()) return false;
+        MoveCurrentTo(it->second);
+        m_eof = m_bof = false;
+        return true;
+    }
+    // Keys already held as their fields' types are searched as given, so that a search
+    // allocates nothing; others are converted first.
     std::vector<FieldValue> converted;
     bool asGiven = true;
     for (size_t i = 0; i < key.size(); ++i)
