@@ -50,9 +50,11 @@ package: build
 bench: build
 	$(BUILD_DIR)/bin/solvane-bench
 
-# Start-up to the first window against a bare Qt window of the same frame, under Xvfb.
+# Start-up to the first window against a bare Qt window of the same frame, under Xvfb; and
+# solvane-size's whole run against a minimal SQLite reader.
 bench-startup: build
 	bash scripts/bench-startup.sh $(BUILD_DIR)
+	bash scripts/bench-size.sh $(BUILD_DIR)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, windows included (the Qt
 # tests run offscreen as always). Its own folder, so the ordinary build stays as it is.
