@@ -183,16 +183,20 @@ void TFrmMain::FocusWindowChanged(QWindow* window) {
             m_returningFromMessage = true;
 }
 
-bool TFrmMain::event(QEvent* event) {
-    const bool handled = QMainWindow::event(event);
+void TFrmMain::setVisible(bool visible) {
+    QMainWindow::setVisible(visible);
     // The first showing opens the panel whether or not the window system activates the window
     // (without a window manager, or with one that keeps the focus elsewhere, it may never be).
-    if (event->type() == QEvent::Show && !m_panelOpenedOnShow) {
+    if (visible && isVisible() && !m_panelOpenedOnShow) {
         m_panelOpenedOnShow = true;
         // The panel opens now, its controls come right after the window is on the screen.
         const TFrmControlPanel::ContentsAfterShowing contentsAfterShowing;
         FormActivate();
     }
+}
+
+bool TFrmMain::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::WindowActivate) {
         const bool skip = m_returningFromMessage;
         m_returningFromMessage = false;

@@ -77,6 +77,10 @@ public:
     QLabel* StatusBarPanels[4];
     ClickLabel* StatusBarLink;  // panel 4
 
+    // Shows or hides the window; its first showing opens the panel once the window itself has
+    // been handed to the window system, so that the panel does not hold its mapping up.
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent* event) override;
     // Every child window may refuse; then FormClose, and the application ends.
