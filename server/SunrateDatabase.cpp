@@ -253,18 +253,27 @@ void CheckNoParentCycle(SqliteConnection& db, const std::vector<ImportRow>& rows
     std::map<std::int64_t, std::int64_t> parentOf;
     SqliteStatement all(db, "SELECT location_id, parent_id FROM cities");
     while (all.Step()) parentOf[all.ColumnInt64(0)] = all.ColumnInt64(1);
+    // The line that closed a cycle is the last one in the file that set a parent in it.
+    std::map<std::int64_t, int> lineSettingParent;
+    for (const ImportRow& row : rows)
+        if (row.parent) lineSettingParent[row.id] = row.line;
     std::set<std::int64_t> leadsToRoot;
     for (const ImportRow& row : rows) {
         std::vector<std::int64_t> path;
         std::set<std::int64_t> onPath;
         for (std::int64_t id = row.id; id != kTopLevel && !leadsToRoot.count(id);) {
             if (!onPath.insert(id).second) {
-                std::string cycle;
-                for (auto at = std::find(path.begin(), path.end(), id); at != path.end(); ++at)
-                    cycle += std::to_string(*at) + " → ";
-                FailImportLine(fileName, row.line,
-                               "城市 " + std::to_string(row.id) + " 的上级关系形成了环（" + cycle +
-                                   std::to_string(id) + "）");
+                std::vector<std::int64_t> cycle(std::find(path.begin(), path.end(), id), path.end());
+                const auto closing = std::max_element(
+                    cycle.begin(), cycle.end(), [&](std::int64_t a, std::int64_t b) {
+                        return lineSettingParent[a] < lineSettingParent[b];
+                    });
+                std::rotate(cycle.begin(), closing, cycle.end());
+                std::string text;
+                for (const std::int64_t member : cycle) text += std::to_string(member) + " → ";
+                FailImportLine(fileName, lineSettingParent[cycle.front()],
+                               "城市 " + std::to_string(cycle.front()) + " 的上级关系形成了环（" +
+                                   text + std::to_string(cycle.front()) + "）");
             }
             path.push_back(id);
             const auto parent = parentOf.find(id);

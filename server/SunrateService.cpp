@@ -203,6 +203,8 @@ struct SunrateService::State {
         if (!response) return MHD_NO;
         MHD_add_response_header(response, "Content-Type", "text/plain; charset=utf-8");
         if (!allow.empty()) MHD_add_response_header(response, "Allow", allow.c_str());
+        // A client that sent a head beyond the limits gets no second request on this connection.
+        if (status == 414 || status == 431) MHD_add_response_header(response, "Connection", "close");
         request.bytes = body.size();
         return Queue(c, request, response, status);
     }
