@@ -101,9 +101,9 @@ void RunLoad(int port, bool keepAlive, const std::string& recentTarget, LoadFigu
             for (int r = 0; r < kRequestsPerClient; ++r) {
                 const auto t0 = std::chrono::steady_clock::now();
                 auto answer = client.Get((c + r) % 2 ? recentTarget : all);
-                perClient[c].push_back(std::chrono::duration<double, std::milli>(
-                                           std::chrono::steady_clock::now() - t0)
-                                           .count());
+                perClient[c].push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
                 if (!answer || answer->status != 200 || answer->body.size() < 2) ++errors;
             }
         });
@@ -169,7 +169,8 @@ void BM_SunrateServer_Load64x100(benchmark::State& state) {
     BenchDatabase database;
     RunningService running(database.path);
     LoadFigures figures;
-    for (auto _ : state) RunLoad(running.port, state.range(0) != 0, RecentTarget(database), figures);
+    for (auto _ : state)
+        RunLoad(running.port, state.range(0) != 0, RecentTarget(database), figures);
     Report(state, figures);
 }
 BENCHMARK(BM_SunrateServer_Load64x100)
@@ -185,7 +186,8 @@ void BM_SunrateServer_Load64x100With200SlowClients(benchmark::State& state) {
     RunningService running(database.path);
     SlowClients slow(running.port, 200);
     LoadFigures figures;
-    for (auto _ : state) RunLoad(running.port, state.range(0) != 0, RecentTarget(database), figures);
+    for (auto _ : state)
+        RunLoad(running.port, state.range(0) != 0, RecentTarget(database), figures);
     Report(state, figures);
 }
 BENCHMARK(BM_SunrateServer_Load64x100With200SlowClients)

@@ -23,8 +23,8 @@ SunrateRequestHead HeadOf(const FuzzFields& fields, std::size_t count) {
     head.method = line.substr(0, first);
     if (first != std::string::npos) {
         const auto second = line.find(' ', first + 1);
-        head.target = line.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                                         : second - first - 1);
+        head.target = line.substr(
+            first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
     }
     for (std::size_t i = 1; i < count; ++i) {
         const std::string& header = fields[i];
@@ -52,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::string_view(head.target).substr(0, head.target.find('?')) != kSunratePath)
             FuzzFailure("answered another path");
         // The mark written back reads the same.
-        SunrateRequestHead again{"GET", std::string(kSunratePath) + "?ud=" +
-                                            std::to_string(*route.mark), {}};
-        if (RouteSunrateRequest(again).mark != route.mark) FuzzFailure("a mark that does not return");
+        SunrateRequestHead again{
+            "GET", std::string(kSunratePath) + "?ud=" + std::to_string(*route.mark), {}};
+        if (RouteSunrateRequest(again).mark != route.mark)
+            FuzzFailure("a mark that does not return");
     } else if (route.text.empty() || HasRawControlOrQuote(route.text)) {
         FuzzFailure("a refusal without a clean text");
     }
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MatchesEntityTag(head.headers.front().second, "\"0123456789abcdef\"");
         if (MatchesEntityTag(head.headers.front().second, "")) FuzzFailure("an empty tag matched");
     }
-    if (const auto decoded = DecodeQueryText(head.target); decoded && decoded->size() > head.target.size())
+    if (const auto decoded = DecodeQueryText(head.target);
+        decoded && decoded->size() > head.target.size())
         FuzzFailure("a decoded text longer than its escape");
     return 0;
 }

@@ -87,18 +87,31 @@ void SunrateAnswers::Keep(const std::shared_ptr<Snapshot>& snapshot, std::int64_
 
 std::shared_ptr<const SunrateAnswer> SunrateAnswers::After(std::int64_t mark) {
     const std::shared_ptr<Snapshot> snapshot = CurrentSnapshot();
-    if (auto answer = Cached(*snapshot, mark)) return answer;
+    auto answer = Cached(*snapshot, mark);
+    if (!answer) {
+        std::lock_guard building(m_building);
+        answer = Cached(*snapshot, mark);  // made while this one waited
+        if (!answer) {
+            answer = Make(*snapshot, mark);
+            Keep(snapshot, mark, answer);
+        }
+    }
+    if (!answer->refusal.empty()) throw AppError(answer->refusal);
+    return answer;
+}
 
-    std::lock_guard building(m_building);
-    if (auto answer = Cached(*snapshot, mark)) return answer;  // made while this one waited
+std::shared_ptr<const SunrateAnswer> SunrateAnswers::Make(Snapshot& snapshot, std::int64_t mark) {
     auto answer = std::make_shared<SunrateAnswer>();
     answer->body = SunshineAnswerText(
-        snapshot->reader.ChangesAfter(mark, [this](const std::string& line) { m_log(line); }));
-    if (answer->body.size() > kMaxSunshineAnswerBytes)
-        throw AppError("回答有 " + std::to_string(answer->body.size() >> 20) +
-                       " MiB，超过了程序能接受的上限；请用 import 检查数据库。");
+        snapshot.reader.ChangesAfter(mark, [this](const std::string& line) { m_log(line); }));
+    if (answer->body.size() > kMaxSunshineAnswerBytes) {
+        answer->refusal = "给更新标记 " + std::to_string(mark) + " 的回答有 " +
+                          std::to_string(answer->body.size() >> 20) +
+                          " MiB，超过了程序能接受的上限；请减少数据库中的城市。";
+        answer->body.clear();
+        answer->body.shrink_to_fit();
+    }
     answer->tag = EntityTag(answer->body);
-    Keep(snapshot, mark, answer);
     return answer;
 }
 

@@ -17,6 +17,7 @@
 struct SunrateAnswer {
     std::string body;
     std::string tag;
+    std::string refusal;  // why there is no answer for the mark (kept, so not made again)
 };
 
 // The answers of the served database file, each made from one snapshot: the file as it was
@@ -43,6 +44,7 @@ public:
 private:
     struct Snapshot;
     std::shared_ptr<Snapshot> CurrentSnapshot();
+    std::shared_ptr<const SunrateAnswer> Make(Snapshot& snapshot, std::int64_t mark);
     std::shared_ptr<const SunrateAnswer> Cached(const Snapshot& snapshot, std::int64_t mark);
     void Keep(const std::shared_ptr<Snapshot>& snapshot, std::int64_t mark,
               std::shared_ptr<const SunrateAnswer> answer);

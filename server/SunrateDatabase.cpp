@@ -263,7 +263,8 @@ void CheckNoParentCycle(SqliteConnection& db, const std::vector<ImportRow>& rows
         std::set<std::int64_t> onPath;
         for (std::int64_t id = row.id; id != kTopLevel && !leadsToRoot.count(id);) {
             if (!onPath.insert(id).second) {
-                std::vector<std::int64_t> cycle(std::find(path.begin(), path.end(), id), path.end());
+                std::vector<std::int64_t> cycle(std::find(path.begin(), path.end(), id),
+                                                path.end());
                 const auto closing = std::max_element(
                     cycle.begin(), cycle.end(), [&](std::int64_t a, std::int64_t b) {
                         return lineSettingParent[a] < lineSettingParent[b];
@@ -290,8 +291,8 @@ std::int64_t NextStamp(SqliteConnection& db, std::int64_t now) {
     return s.ColumnIsNull(0) ? now : std::max(now, s.ColumnInt64(0) + 1);
 }
 
-ImportSummary ApplyRows(SqliteConnection& db, const std::vector<ImportRow>& rows,
-                        std::int64_t now, const std::string& fileName) {
+ImportSummary ApplyRows(SqliteConnection& db, const std::vector<ImportRow>& rows, std::int64_t now,
+                        const std::string& fileName) {
     ImportSummary summary;
     summary.rows = static_cast<int>(rows.size());
     const std::int64_t stamp = NextStamp(db, now);
@@ -502,11 +503,10 @@ ImportSummary ImportSunrateCsv(const std::string& path, const std::string& csvPa
 std::optional<SunrateFileIdentity> IdentifySunrateFile(const std::string& path) {
     struct stat s {};
     if (stat(path.c_str(), &s) != 0) return std::nullopt;
-    return SunrateFileIdentity{static_cast<std::uint64_t>(s.st_dev),
-                               static_cast<std::uint64_t>(s.st_ino),
-                               static_cast<std::int64_t>(s.st_size),
-                               static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1'000'000'000 +
-                                   s.st_mtim.tv_nsec};
+    return SunrateFileIdentity{
+        static_cast<std::uint64_t>(s.st_dev), static_cast<std::uint64_t>(s.st_ino),
+        static_cast<std::int64_t>(s.st_size),
+        static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1'000'000'000 + s.st_mtim.tv_nsec};
 }
 
 SunrateReader::SunrateReader(const std::string& path)

@@ -74,7 +74,8 @@ SunrateRoute RouteSunrateRequest(const SunrateRequestHead& head, std::size_t hea
         }
     }
     if (marks == 0) return Refusal(400, "缺少参数 ud（更新标记，一个整数）。");
-    if (marks > 1) return Refusal(400, "参数 ud 重复了 " + std::to_string(marks) + " 次，只能有一个。");
+    if (marks > 1)
+        return Refusal(400, "参数 ud 重复了 " + std::to_string(marks) + " 次，只能有一个。");
     const auto mark = ParseMark(*markText);
     if (!mark) return Refusal(400, "参数 ud 必须是一个整数。");
     SunrateRoute route;
@@ -88,7 +89,8 @@ bool MatchesEntityTag(std::string_view ifNoneMatch, std::string_view tag) {
     for (std::string_view rest = ifNoneMatch; !rest.empty();) {
         const auto comma = rest.find(',');
         std::string_view item = rest.substr(0, comma);
-        while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+            item.remove_prefix(1);
         while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
         if (item == "*") return true;
         if (item.substr(0, 2) == "W/") item.remove_prefix(2);

@@ -82,12 +82,17 @@ MHD_Result CollectHeader(void* cls, MHD_ValueKind, const char* key, size_t keySi
 std::string TerminationText(MHD_RequestTerminationCode code, bool timedOut) {
     if (timedOut) return " 请求头超时，已断开";
     switch (code) {
-        case MHD_REQUEST_TERMINATED_COMPLETED_OK: return "";
-        case MHD_REQUEST_TERMINATED_TIMEOUT_REACHED: return " 连接空闲超时，已断开";
-        case MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN: return " 服务停止，已断开";
+        case MHD_REQUEST_TERMINATED_COMPLETED_OK:
+            return "";
+        case MHD_REQUEST_TERMINATED_TIMEOUT_REACHED:
+            return " 连接空闲超时，已断开";
+        case MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN:
+            return " 服务停止，已断开";
         case MHD_REQUEST_TERMINATED_CLIENT_ABORT:
-        case MHD_REQUEST_TERMINATED_READ_ERROR: return " 客户端断开";
-        default: return " 请求有误，已断开";
+        case MHD_REQUEST_TERMINATED_READ_ERROR:
+            return " 客户端断开";
+        default:
+            return " 请求有误，已断开";
     }
 }
 
@@ -204,7 +209,8 @@ struct SunrateService::State {
         MHD_add_response_header(response, "Content-Type", "text/plain; charset=utf-8");
         if (!allow.empty()) MHD_add_response_header(response, "Allow", allow.c_str());
         // A client that sent a head beyond the limits gets no second request on this connection.
-        if (status == 414 || status == 431) MHD_add_response_header(response, "Connection", "close");
+        if (status == 414 || status == 431)
+            MHD_add_response_header(response, "Connection", "close");
         request.bytes = body.size();
         return Queue(c, request, response, status);
     }
@@ -229,8 +235,7 @@ struct SunrateService::State {
             // The body is the kept answer itself; the response holds it until it is sent.
             auto* held = new std::shared_ptr<const SunrateAnswer>(answer);
             response = MHD_create_response_from_buffer_with_free_callback_cls(
-                answer->body.size(), const_cast<char*>(answer->body.data()), &FreeHeldAnswer,
-                held);
+                answer->body.size(), const_cast<char*>(answer->body.data()), &FreeHeldAnswer, held);
             if (!response) delete held;
             request.bytes = answer->body.size();
         }
@@ -274,10 +279,9 @@ struct SunrateService::State {
         *requestContext = nullptr;
         Connection* connection = ConnectionOf(c);
         if (connection && !connection->timedOut)
-            connection->headDeadlineNs = NowNs() + HeadTimeoutNs() +
-                                         std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                             settings.idleTimeout)
-                                             .count();
+            connection->headDeadlineNs =
+                NowNs() + HeadTimeoutNs() +
+                std::chrono::duration_cast<std::chrono::nanoseconds>(settings.idleTimeout).count();
         if (!request) return;
         int status = request->status;
         if (status == 0)
@@ -322,8 +326,8 @@ int SunrateService::Bind(const std::string& host, int port) {
         const int error = errno;
         close(fd);
         throw AppError("无法在 " + where + " 上监听（" +
-                       (error == EADDRINUSE    ? std::string("端口已被占用")
-                        : error == EACCES      ? std::string("没有权限使用这个端口")
+                       (error == EADDRINUSE      ? std::string("端口已被占用")
+                        : error == EACCES        ? std::string("没有权限使用这个端口")
                         : error == EADDRNOTAVAIL ? std::string("本机没有这个地址")
                                                  : "地址无效或端口已被占用") +
                        "）。");
@@ -351,8 +355,8 @@ void SunrateService::Run() {
     std::vector<MHD_OptionItem> options = {
         {MHD_OPTION_LISTEN_SOCKET, value(s.listenFd), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, value(std::max(1, s.settings.maxConnections)), nullptr},
-        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, value(std::max(0, s.settings.maxConnectionsPerAddress)),
-         nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+         value(std::max(0, s.settings.maxConnectionsPerAddress)), nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, value(s.settings.idleTimeout.count()), nullptr},
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT,
          value(s.settings.headLimitBytes + kConnectionMemoryBeyondHead), nullptr}};
@@ -364,27 +368,26 @@ void SunrateService::Run() {
            const char*, size_t* uploadSize, void** requestContext) {
             return static_cast<State*>(cls)->Handle(c, method, version, uploadSize, requestContext);
         },
-        &s, MHD_OPTION_ARRAY, options.data(),
-        MHD_OPTION_URI_LOG_CALLBACK,
+        &s, MHD_OPTION_ARRAY, options.data(), MHD_OPTION_URI_LOG_CALLBACK,
         static_cast<void* (*)(void*, const char*, MHD_Connection*)>(
             [](void* cls, const char* uri, MHD_Connection* c) {
                 return static_cast<State*>(cls)->RequestLine(uri, c);
             }),
         &s, MHD_OPTION_NOTIFY_COMPLETED,
-        static_cast<MHD_RequestCompletedCallback>(
-            [](void* cls, MHD_Connection* c, void** requestContext,
-               MHD_RequestTerminationCode code) {
-                static_cast<State*>(cls)->Completed(c, requestContext, code);
-            }),
+        static_cast<MHD_RequestCompletedCallback>([](void* cls, MHD_Connection* c,
+                                                     void** requestContext,
+                                                     MHD_RequestTerminationCode code) {
+            static_cast<State*>(cls)->Completed(c, requestContext, code);
+        }),
         &s, MHD_OPTION_NOTIFY_CONNECTION,
-        static_cast<MHD_NotifyConnectionCallback>(
-            [](void* cls, MHD_Connection* c, void** socketContext,
-               MHD_ConnectionNotificationCode code) {
-                if (code == MHD_CONNECTION_NOTIFY_STARTED)
-                    static_cast<State*>(cls)->Started(c, socketContext);
-                else
-                    static_cast<State*>(cls)->Closed(socketContext);
-            }),
+        static_cast<MHD_NotifyConnectionCallback>([](void* cls, MHD_Connection* c,
+                                                     void** socketContext,
+                                                     MHD_ConnectionNotificationCode code) {
+            if (code == MHD_CONNECTION_NOTIFY_STARTED)
+                static_cast<State*>(cls)->Started(c, socketContext);
+            else
+                static_cast<State*>(cls)->Closed(socketContext);
+        }),
         &s, MHD_OPTION_END);
     if (!daemon) throw AppError("无法启动 HTTP 服务（连接数上限或线程数超出了系统的限制）。");
     s.running = true;

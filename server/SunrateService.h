@@ -10,17 +10,17 @@
 #include "server/SunrateRequest.h"
 
 struct SunrateServiceSettings {
-    std::string database;          // the coefficient server's database, read only
-    int workers = 8;               // threads, each running an event loop over its connections
-    int maxAgeSeconds = 60;        // how long caches may keep an answer
+    std::string database;    // the coefficient server's database, read only
+    int workers = 8;         // threads, each running an event loop over its connections
+    int maxAgeSeconds = 60;  // how long caches may keep an answer
     // What one client can cost: a connection, never a thread. The head of a request must be
     // complete within headTimeout of its first byte (and within headLimitBytes); a connection
     // with nothing sent or received for idleTimeout is closed (also an idle keep-alive one).
     std::chrono::seconds headTimeout{10};
     std::chrono::seconds idleTimeout{5};
     std::size_t headLimitBytes = kDefaultHeadLimitBytes;
-    int maxConnections = 1000;         // in all
-    int maxConnectionsPerAddress = 64; // from one client address; 0: no limit
+    int maxConnections = 1000;                       // in all
+    int maxConnectionsPerAddress = 64;               // from one client address; 0: no limit
     std::size_t cacheBytes = std::size_t{64} << 20;  // answers kept for reuse, in all
 };
 

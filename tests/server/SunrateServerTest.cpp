@@ -20,6 +20,7 @@
 
 #include "app/AppError.h"
 #include "app/UDMMain.h"
+#include "server/SunrateAnswers.h"
 #include "server/SunrateDatabase.h"
 #include "server/SunrateService.h"
 #include "store/DataTable.h"
@@ -303,9 +304,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadImportCase{"ParentCycle", "3,1,302,\n", "第 3 行：城市 3 的上级关系形成了环"},
         BadImportCase{"LongCycle", "500,2,3,甲\n501,2,500,乙\n3,1,501,\n",
                       "第 5 行：城市 3 的上级关系形成了环（3 → 501 → 500 → 3）"},
-        BadImportCase{"NulInName", std::string("500,3,3,\"a\0b\"\n", 14), "location_name 'a\\x00b' 含有控制字符"},
+        BadImportCase{"NulInName", std::string("500,3,3,\"a\0b\"\n", 14),
+                      "location_name 'a\\x00b' 含有控制字符"},
         BadImportCase{"TabInName", "500,3,3,\"a\tb\"\n", "含有控制字符"},
-        BadImportCase{"C1ControlInName", "500,3,3,a\xC2\x85" "b\n", "含有控制字符"}),
+        BadImportCase{"C1ControlInName",
+                      "500,3,3,a\xC2\x85"
+                      "b\n",
+                      "含有控制字符"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SunrateServerTest, ImportRefusesBadHeadersAndMonthlyValues) {
@@ -539,7 +544,7 @@ private:
 
 int StatusOf(const std::string& answer) {
     return answer.rfind("HTTP/1.", 0) == 0 && answer.size() > 12 ? std::stoi(answer.substr(9, 3))
-                                                                   : 0;
+                                                                 : 0;
 }
 
 std::string BodyOf(const std::string& answer) {
@@ -573,13 +578,13 @@ Command ServeWith(const std::vector<std::string>& args,
 }  // namespace
 
 TEST_F(SunrateServerTest, HeadBeyondItsCapIsRefusedWith431AsSoonAsItPassesIt) {
-    const Command served = ServeWith(
-        {"serve", database, "--listen", "127.0.0.1:0"}, [&](int servedPort, pid_t pid) {
+    const Command served =
+        ServeWith({"serve", database, "--listen", "127.0.0.1:0"}, [&](int servedPort, pid_t pid) {
             port = servedPort;
             // One header of 9,000 bytes: over the 8 KiB cap, answered by the service itself.
             RawConnection one(port);
-            one.Send("GET " + kAllTarget + " HTTP/1.1\r\nHost: x\r\nX-Big: " +
-                     std::string(9000, 'a') + "\r\n\r\n");
+            one.Send("GET " + kAllTarget +
+                     " HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(9000, 'a') + "\r\n\r\n");
             const std::string refused = one.Receive();
             EXPECT_EQ(StatusOf(refused), 431) << refused.substr(0, 200);
             EXPECT_NE(BodyOf(refused).find("请求的头部太大"), std::string::npos);
@@ -636,10 +641,9 @@ TEST_F(SunrateServerTest, SlowAndIdleClientsCostAConnectionWhileOthersAreAnswere
     for (auto& client : slow) closed += client->ClosedWithin(1000ms);
     EXPECT_EQ(closed, 200);
     const auto lines = Log(1);
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                           [](const std::string& l) {
-                               return l.find("请求头超时") != std::string::npos;
-                           }),
+    EXPECT_NE(std::find_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.find("请求头超时") != std::string::npos; }),
               lines.end());
 }
 
@@ -663,12 +667,11 @@ TEST_F(SunrateServerTest, ConnectionsFromOneAddressAreCapped) {
 TEST_F(SunrateServerTest, RangeIsIgnoredAndTheWholeAnswerSent) {
     Start();
     const std::string whole = Get(kAllTarget)->body;
-    for (const std::string range : {std::string("bytes=0-9"),
-                                    [] {
+    for (const std::string range : {std::string("bytes=0-9"), [] {
                                         std::string many = "bytes=0-0";
                                         for (int i = 1; i < 1000; ++i)
-                                            many += "," + std::to_string(i) + "-" +
-                                                    std::to_string(i);
+                                            many +=
+                                                "," + std::to_string(i) + "-" + std::to_string(i);
                                         return many;
                                     }()}) {
         auto r = Get(kAllTarget, {{"Range", range}});
@@ -782,11 +785,11 @@ TEST_P(StoppedImportTest, LeavesTheLastDataServedAndNothingThatStopsTheNextStart
     const std::string before = Dump(database);
     const std::string tag = Get(kAllTarget)->get_header_value("ETag");
     WriteFile(folder.File("many.csv"), ManyCities(300000));
-    const Command stopped = RunServer(
-        {"import", database, folder.File("many.csv")}, [&](pid_t pid, const auto&) {
+    const Command stopped =
+        RunServer({"import", database, folder.File("many.csv")}, [&](pid_t pid, const auto&) {
             // Stopped while it writes the new database beside the old one.
-            for (int wait = 0; wait < 20000 && !AnyFileStartingWith(folder.Path(), "sunrate.db.new-");
-                 ++wait)
+            for (int wait = 0;
+                 wait < 20000 && !AnyFileStartingWith(folder.Path(), "sunrate.db.new-"); ++wait)
                 std::this_thread::sleep_for(1ms);
             std::this_thread::sleep_for(50ms);
             EXPECT_EQ(Get(kAllTarget)->status, 200);  // served all along
@@ -834,8 +837,7 @@ TEST_F(SunrateServerTest, ImportRefusesWhatWouldMakeTheAnswerTooLargeForTheProgr
     const std::string name(20000, 'n');
     const size_t rows = kMaxSunshineAnswerBytes / name.size() + 10;
     std::string csv = "location_id,parent_id,location_name,yearsunrate\n";
-    for (size_t i = 0; i < rows; ++i)
-        csv += std::to_string(1000 + i) + ",3," + name + ",4\n";
+    for (size_t i = 0; i < rows; ++i) csv += std::to_string(1000 + i) + ",3," + name + ",4\n";
     try {
         Import(csv);
         ADD_FAILURE() << "no error";
@@ -857,12 +859,10 @@ TEST_F(SunrateServerTest, RefusalsNameTheRealCauseInChinese) {
         {{"serve", folder.File("folder.db")}, "是一个文件夹"},
         {{"serve", folder.File("missing.db")}, "不存在"},
         {{"import", database, folder.File("missing.csv")}, "文件或文件夹不存在"},
-        {{"import", folder.File("program.db"), folder.File("program.db")},
-         "不是有效的 UTF-8 文本"},
+        {{"import", folder.File("program.db"), folder.File("program.db")}, "不是有效的 UTF-8 文本"},
         {{"import", folder.File("folder.db"), folder.File("ok.csv")}, "是一个文件夹"},
         {{"import", database, folder.File("folder.db")}, "是一个文件夹"},
-        {{"init", folder.File("nowhere/new.db"), folder.File("program.db")},
-         "文件或文件夹不存在"},
+        {{"init", folder.File("nowhere/new.db"), folder.File("program.db")}, "文件或文件夹不存在"},
     };
     for (const auto& [args, cause] : cases) {
         const Command c = RunServer(args);
@@ -880,4 +880,22 @@ TEST_F(SunrateServerTest, RefusalsNameTheRealCauseInChinese) {
     auto twice = Get("/forum/sunratexml.php?ud=1&ud=2");
     ASSERT_TRUE(twice);
     EXPECT_NE(twice->body.find("参数 ud 重复了"), std::string::npos) << twice->body;
+}
+
+TEST_F(SunrateServerTest, KeptAnswersStayWithinTheirBytes) {
+    std::vector<std::string> lines;
+    SunrateAnswers probe(database, std::size_t{1} << 20, [](std::string_view) {});
+    const std::size_t allBytes = probe.After(0)->body.size();
+
+    // Room for two answers of every city: the third mark pushes out the least recently used.
+    SunrateAnswers answers(database, 2 * allBytes + 10,
+                           [&lines](std::string_view line) { lines.emplace_back(line); });
+    const auto first = answers.After(0);
+    EXPECT_EQ(answers.After(0), first);  // kept: the same bytes, not made again
+    answers.After(-1);
+    answers.After(-2);
+    EXPECT_LE(answers.CachedBytes(), 2 * allBytes + 10);
+    EXPECT_NE(answers.After(0), first);  // pushed out, made anew
+    EXPECT_EQ(answers.After(0)->body, first->body);
+    EXPECT_TRUE(lines.empty());
 }
