@@ -209,13 +209,24 @@ void BM_SunrateServerFloor_Load64x100(benchmark::State& state) {
         all = client.Get("/forum/sunratexml.php?ud=0")->body;
         recent = client.Get(RecentTarget(database))->body;
     }
+    // As fast as the library goes: no Nagle delay, a wide listen backlog (its own is 5), a
+    // thread for every client and no cap on requests per connection.
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(kClients + 8); };
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(kRequestsPerClient + 1);
+    int listening = -1;
+    server.set_socket_options([&listening](int socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = socket;
+    });
     server.Get("/forum/sunratexml.php", [&](const httplib::Request& q, httplib::Response& r) {
         r.set_content(q.get_param_value("ud") == "0" ? all : recent,
                       "application/json; charset=utf-8");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
+    ::listen(listening, 1024);
     std::thread thread([&server] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     LoadFigures figures;

@@ -278,6 +278,7 @@ struct SunrateService::State {
         std::unique_ptr<Request> request(static_cast<Request*>(*requestContext));
         *requestContext = nullptr;
         Connection* connection = ConnectionOf(c);
+        if (connection) connection->requestSeen = false;  // the next request has its own line
         if (connection && !connection->timedOut)
             connection->headDeadlineNs =
                 NowNs() + HeadTimeoutNs() +
