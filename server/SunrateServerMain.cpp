@@ -65,7 +65,7 @@ const std::string kHelp =
     "        每个请求在标准错误上写一行，以当时的时间开头。\n"
     "        --listen 地址:端口  默认 127.0.0.1:8080（IPv6 写成 [::1]:8080；端口 "
     "0：任一空闲端口）\n"
-    "        --workers N         处理请求的线程数，默认 8\n"
+    "        --workers N         处理连接的线程数（各运行一个事件循环），默认 8\n"
     "        --max-age 秒        回答的 Cache-Control max-age，默认 60\n"
     "        --head-timeout 秒   请求头必须在这段时间内收完，否则断开，默认 10\n"
     "        --idle-timeout 秒   连接没有任何收发超过这段时间就断开（包括空闲的\n"
