@@ -899,3 +899,18 @@ TEST_F(SunrateServerTest, KeptAnswersStayWithinTheirBytes) {
     EXPECT_EQ(answers.After(0)->body, first->body);
     EXPECT_TRUE(lines.empty());
 }
+
+TEST_F(SunrateServerTest, ImportsAtTheSameTimeWaitForEachOtherAndLoseNothing) {
+    WriteFile(folder.File("first.csv"), ManyCities(20000, 100000));
+    WriteFile(folder.File("second.csv"), ManyCities(20000, 200000));
+    Command first, second;
+    std::thread other([&] { second = RunServer({"import", database, folder.File("second.csv")}); });
+    first = RunServer({"import", database, folder.File("first.csv")});
+    other.join();
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    auto db = SqliteConnection::Open(database);
+    SqliteStatement count(*db, "SELECT count(*) FROM cities WHERE location_id >= 100000");
+    count.Step();
+    EXPECT_EQ(count.ColumnInt64(0), 40000);
+}
