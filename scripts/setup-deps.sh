@@ -20,6 +20,8 @@ PACKAGES=(
   libxcb1-dev libxcb-keysyms1-dev
   # the start-up benchmark's X11 map watcher (bench/startup)
   libx11-dev
+  # the coefficient server's HTTP library
+  libmicrohttpd-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   # running under a virtual display, screenshots, the X11 hot key, CJK text
