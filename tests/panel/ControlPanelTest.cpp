@@ -775,6 +775,14 @@ private slots:
             QCOMPARE(std::string(workbook.Cell(cell).attribute("t").value()), std::string());
         QCOMPARE(workbook.Value("B4"), std::string("0.118"));
         QCOMPARE(workbook.Value("A9"), std::string("3.86"));
+
+        // The monthly chart's title writes its figure as the results do.
+        UseCustomCoefficient("4,5");
+        ClickCalculate();
+        auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
+        chart->Follow(m_panel);
+        QVERIFY2(chart->chMonths->chart()->title().contains("各月按全年日照 4,50 计"),
+                 qPrintable(chart->chMonths->chart()->title()));
     }
 
     void theApplicationShowsTheBusyCursorAndTheSavedWorkbook() {
