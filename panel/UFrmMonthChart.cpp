@@ -40,8 +40,9 @@ QString MonthChartTitle(const SizingResult& r) {
         return what + "（无月度日照数据，各月按全年日照 " +
                QString::fromStdString(FormatFixed(r.design.sunshine, 2, r.decimalSeparator)) +
                " 计，" + MethodName(r.method) + "）";
+    const QString month = r.method == SizingMethod::Two ? "设计月份" : "校核月份";
     return what + "（倾角 " + QString::number(r.design.tilt) + "°，" + MethodName(r.method) +
-           "；▲ 设计月份）";
+           "；▲ " + month + "）";
 }
 
 TFrmMonthChart::TFrmMonthChart(QWidget* owner) : TFrmDocBase(owner) {
@@ -72,6 +73,8 @@ TFrmMonthChart::TFrmMonthChart(QWidget* owner) : TFrmDocBase(owner) {
 
     MonthAxis = new QBarCategoryAxis;
     MonthAxis->setObjectName("MonthAxis");
+    // Beside the panel the chart may be narrow: "12月▲" stays whole rather than "12…".
+    MonthAxis->setTruncateLabels(false);
     chart->addAxis(MonthAxis, Qt::AlignBottom);
     MonthSeries->attachAxis(MonthAxis);
     // The line spans the whole width: its axis runs from the left edge of January to the

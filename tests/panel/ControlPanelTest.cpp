@@ -508,6 +508,42 @@ private slots:
         QCOMPARE(m_boxes->Shown()[0].text, std::string("Floating point division by zero"));
     }
 
+    void aNegativeEntryIsRefusedAndTheResultsStay_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("load") << "edWP"
+                              << "-30"
+                              << "总负载功率不能为负数（输入的是 -30）。";
+        QTest::newRow("hours") << "edWorkTime"
+                               << "-8"
+                               << "平均每日工作时间不能为负数（输入的是 -8）。";
+        QTest::newRow("radiation") << "edRadiance"
+                                   << "-1"
+                                   << "平均辐射量不能为负数（输入的是 -1）。";
+    }
+
+    void aNegativeEntryIsRefusedAndTheResultsStay() {
+        QFETCH(QString, editor);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        UseCustomCoefficient("5");
+        ClickCalculate();
+        Find<SpinEdit>(qPrintable(editor))->setText(text);
+        ClickCalculate();
+        QCOMPARE(Results(), (QStringList{"10.0", "91.4", "71.4"}));
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(QString::fromStdString(m_boxes->Shown()[0].text), message);
+        QCOMPARE(m_panel->lbRecharge->text(), QString());
+        // The rainy days are typed in a box of their own.
+        m_boxes->Clear();
+        Find<SpinEdit>(qPrintable(editor))->setText("1");
+        m_panel->cbRainDays->setEditText("-2");
+        ClickCalculate();
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(m_boxes->Shown()[0].text, std::string("持续连阴天数不能为负数（输入的是 -2）。"));
+    }
+
     void aNumberBeyondADoubleIsAConversionError_data() {
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("text");
@@ -898,7 +934,7 @@ private slots:
         auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
         chart->Follow(m_panel);
         QCOMPARE(chart->chMonths->chart()->title(),
-                 QString("北京市：每日发电量与每日负载（倾角 0°，计算方法一；▲ 设计月份）"));
+                 QString("北京市：每日发电量与每日负载（倾角 0°，计算方法一；▲ 校核月份）"));
         QCOMPARE(chart->bsAboveLoad->count(), 12);
         // December yields 118.43 W x 1.95 h x 80 % = 184.8 Wh, below the 240 Wh load.
         QCOMPARE(chart->bsAboveLoad->at(11), 0.0);
