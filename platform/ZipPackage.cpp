@@ -33,13 +33,14 @@ struct ArchiveCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-// Far above any workbook the program reads (its templates unpack to a few hundred kilobytes),
-// far below what would exhaust the machine: a package whose entries claim more is refused.
-constexpr zip_uint64_t kMaxUnpackedBytes = 256u * 1024 * 1024;
+std::string MegabytesText(std::uint64_t bytes) {
+    return bytes % (1u << 20) == 0 ? std::to_string(bytes >> 20) + " MB"
+                                   : std::to_string(bytes) + " 字节";
+}
 
-AppError TooLargeToUnpack(const std::string& path) {
-    return AppError("“" + path + "”解压后超过" + std::to_string(kMaxUnpackedBytes >> 20) +
-                    " MB，不是本程序可以读取的工作簿。");
+AppError TooLargeToUnpack(const std::string& path, const std::string& what, std::uint64_t limit) {
+    return AppError("“" + path + "”" + what + "解压后超过 " + MegabytesText(limit) +
+                    "，不是本程序可以读取的工作簿或模板。");
 }
 
 // The directory's claims of an entry against the file itself: packed bytes cannot be more than
@@ -72,7 +73,7 @@ std::string ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size,
 
 }  // namespace
 
-std::vector<ZipEntry> ReadZip(const std::string& path) {
+std::vector<ZipEntry> ReadZip(const std::string& path, const UnpackLimits& limits) {
     int code = 0;
     Archive archive(zip_open(path.c_str(), ZIP_RDONLY, &code));
     if (!archive) {
@@ -95,17 +96,25 @@ std::vector<ZipEntry> ReadZip(const std::string& path) {
     if (count < 0 || static_cast<std::uintmax_t>(count) > fileSize / 46) throw NotAWorkbook(path);
     std::vector<ZipEntry> entries;
     entries.reserve(static_cast<std::size_t>(count));
+    // Every claim is checked before the first byte is unpacked.
+    std::vector<zip_stat_t> stats(static_cast<std::size_t>(count));
     zip_uint64_t unpacked = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
+        zip_stat_t& st = stats[static_cast<std::size_t>(i)];
         zip_stat_init(&st);
         if (zip_stat_index(archive.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
             !(st.valid & ZIP_STAT_SIZE)) {
             throw NotAWorkbook(path);
         }
         CheckClaimedSizes(st, fileSize, path);
-        if (st.size > kMaxUnpackedBytes - unpacked) throw TooLargeToUnpack(path);
+        if (st.size > limits.entryBytes)
+            throw TooLargeToUnpack(path, std::string("的部件 ") + st.name + " ", limits.entryBytes);
+        if (st.size > limits.totalBytes - unpacked)
+            throw TooLargeToUnpack(path, "", limits.totalBytes);
         unpacked += st.size;
+    }
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const zip_stat_t& st = stats[static_cast<std::size_t>(i)];
         ZipEntry entry;
         entry.name = st.name;
         entry.mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
