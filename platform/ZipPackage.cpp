@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/AppError.h"
+#include "app/SystemErrorText.h"
 
 namespace {
 
@@ -71,20 +72,28 @@ std::string ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size,
     return data;
 }
 
+// Why a file that is there cannot be read, as the system says it.
+std::string OpenFailureText(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return SystemErrorText(EISDIR);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SystemErrorText(errno);
+    ::close(fd);
+    return "读取文件时出错";
+}
+
 }  // namespace
 
 std::vector<ZipEntry> ReadZip(const std::string& path, const UnpackLimits& limits) {
     int code = 0;
     Archive archive(zip_open(path.c_str(), ZIP_RDONLY, &code));
     if (!archive) {
-        if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN) {
+        if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN || code == ZIP_ER_READ) {
             std::error_code ec;
             if (!std::filesystem::exists(path, ec)) {
                 throw AppError("找不到“" + path + "”。请检查文件名拼写，并确认文件位置正确。");
             }
-            zip_error_t error;
-            zip_error_init_with_code(&error, code);
-            throw AppError("无法打开“" + path + "”：" + ZipErrorText(&error));
+            throw AppError("无法打开“" + path + "”：" + OpenFailureText(path) + "。");
         }
         throw NotAWorkbook(path);
     }
@@ -186,15 +195,15 @@ void ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     auto fail = [&](const std::string& step) {
-        const std::string reason = std::strerror(errno);
+        const std::string reason = SystemErrorText(errno);
         ::unlink(temp.c_str());
-        throw AppError("无法保存“" + path + "”（" + step + "）：" + reason);
+        throw AppError("无法保存“" + path + "”（" + step + "时出错）：" + reason + "。");
     };
 
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        const std::string reason = std::strerror(errno);
-        throw AppError("无法保存“" + path + "”：" + reason);
+        const std::string reason = SystemErrorText(errno);
+        throw AppError("无法保存“" + path + "”：" + reason + "。");
     }
     // mkstemp makes the file private; give it the mode the target has or a new file would get.
     struct stat st;
@@ -212,14 +221,14 @@ void ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ::close(fd);
-            fail("write");
+            fail("写入");
         }
         done += static_cast<std::size_t>(n);
     }
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
         ::close(fd);
-        fail("sync");
+        fail("写入磁盘");
     }
-    if (::close(fd) != 0) fail("close");
-    if (::rename(temp.c_str(), path.c_str()) != 0) fail("rename");
+    if (::close(fd) != 0) fail("关闭文件");
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail("换上新文件");
 }

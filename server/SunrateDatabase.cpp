@@ -14,6 +14,7 @@
 
 #include "app/AppError.h"
 #include "store/Sqlite.h"
+#include "app/SystemErrorText.h"
 
 namespace {
 
@@ -362,7 +363,7 @@ void CreateSunrateDatabase(const std::string& path, const std::string& delivered
     // replaces a file that appeared meanwhile.
     std::string temporary = path + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
-    if (fd < 0) throw AppError("无法创建 '" + path + "'：" + std::strerror(errno) + "。");
+    if (fd < 0) throw AppError("无法创建 '" + path + "'：" + SystemErrorText(errno) + "。");
     close(fd);
     try {
         {
@@ -376,7 +377,7 @@ void CreateSunrateDatabase(const std::string& path, const std::string& delivered
         if (link(temporary.c_str(), path.c_str()) != 0)
             throw AppError(errno == EEXIST
                                ? "'" + path + "' 已经存在，没有覆盖它。"
-                               : "无法创建 '" + path + "'：" + std::strerror(errno) + "。");
+                               : "无法创建 '" + path + "'：" + SystemErrorText(errno) + "。");
     } catch (...) {
         unlink(temporary.c_str());
         throw;

@@ -18,6 +18,7 @@
 
 #include "app/AppError.h"
 #include "store/Sqlite.h"
+#include "app/SystemErrorText.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ public:
             }
             if (errno != EEXIST)
                 throw AppError("Cannot create the database file '" + target +
-                               "': " + std::strerror(errno));
+                               "': " + SystemErrorText(errno));
         }
         throw AppError("Cannot create the database file '" + target +
                        "': no free temporary name beside it.");
@@ -298,7 +299,7 @@ public:
             if (error == EEXIST) throw AppError(ExistsText(target));
             if (error != 0)
                 throw AppError("Cannot move the new database into place as '" + target +
-                               "': " + std::strerror(error));
+                               "': " + SystemErrorText(error));
         }
         m_path.clear();
     }

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -121,4 +122,12 @@ TEST(TemplateSizeTest, APackageBeyondATemplatesSizeIsRefusedBeforeItIsUnpacked) 
 
     // The limits are the template's: the package reader itself takes larger ones.
     EXPECT_EQ(ReadZip(big).size(), ReadZip(PriceTemplate()).size());
+}
+
+// A folder where the template should be says so in Chinese, not in the C library's English.
+TEST(TemplateSizeTest, AFolderInTheTemplatesPlaceSaysSoInChinese) {
+    TempFolder folder;
+    const std::string path = folder.File("folder.xltx");
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(ExportError(path), "无法打开“" + path + "”：这是一个文件夹，不是文件。");
 }
