@@ -88,7 +88,9 @@ std::vector<ZipEntry> ReadZip(const std::string& path, const UnpackLimits& limit
     int code = 0;
     Archive archive(zip_open(path.c_str(), ZIP_RDONLY, &code));
     if (!archive) {
-        if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN || code == ZIP_ER_READ) {
+        std::error_code folder;
+        if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN || code == ZIP_ER_READ ||
+            std::filesystem::is_directory(path, folder)) {
             std::error_code ec;
             if (!std::filesystem::exists(path, ec)) {
                 throw AppError("找不到“" + path + "”。请检查文件名拼写，并确认文件位置正确。");
