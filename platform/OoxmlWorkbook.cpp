@@ -101,8 +101,7 @@ bool ParseReference(std::string_view ref, std::int32_t& row, std::int32_t& colum
     const auto digits = ref.substr(i);
     if (letters == 0 || digits.empty()) return false;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (ec != std::errc() || end != digits.data() + digits.size() || number < 1 ||
-        number > kMaxRow)
+    if (ec != std::errc() || end != digits.data() + digits.size() || number < 1 || number > kMaxRow)
         return false;
     row = number;
     column = letters;

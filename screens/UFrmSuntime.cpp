@@ -11,12 +11,12 @@
 #include "platform/DesktopServices.h"
 #include "screens/ReferenceTree.h"
 #include "screens/UpdateProgressDialog.h"
-#include "update/SunshineUpdate.h"
-#include "update/TransferProgress.h"
-#include "update/UpdateMark.h"
 #include "shell/FamilyControls.h"
 #include "shell/WebAddresses.h"
 #include "store/UDMSuntime.h"
+#include "update/SunshineUpdate.h"
+#include "update/TransferProgress.h"
+#include "update/UpdateMark.h"
 
 namespace {
 

@@ -43,8 +43,8 @@ void Show(QProgressDialog& dialog, const TransferProgress& progress) {
         return;
     }
     dialog.setMaximum(kSteps);
-    dialog.setValue(static_cast<int>(std::min<std::uint64_t>(state.done, state.total) * kSteps /
-                                     state.total));
+    dialog.setValue(
+        static_cast<int>(std::min<std::uint64_t>(state.done, state.total) * kSteps / state.total));
 }
 
 // The busy cursor for as long as the object lives.

@@ -13,8 +13,8 @@
 #include <map>
 
 #include "app/AppError.h"
-#include "store/Sqlite.h"
 #include "app/SystemErrorText.h"
+#include "store/Sqlite.h"
 
 namespace {
 

@@ -48,7 +48,8 @@ void RefuseParentCycles(const std::vector<TreeNode>& nodes,
     for (const TreeNode& node : nodes)
         if (node.id == members.front()) name = node.name;
     throw AppError("城市日照表有误：地点“" + name + "”（location_id " +
-                   std::to_string(members.front()) + "）的上级地点又回到了它自己，城市树中有循环（共 " +
+                   std::to_string(members.front()) +
+                   "）的上级地点又回到了它自己，城市树中有循环（共 " +
                    std::to_string(members.size()) + " 个地点）。无法列出城市。");
 }
 

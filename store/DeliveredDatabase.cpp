@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/AppError.h"
-#include "store/Sqlite.h"
 #include "app/SystemErrorText.h"
+#include "store/Sqlite.h"
 
 namespace {
 

@@ -90,9 +90,9 @@ std::string DescribeFailure(CURLcode rc) {
 // Reports the bytes received and ends the transfer when the user cancelled.
 int ReportTransfer(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
     auto& progress = *static_cast<TransferProgress*>(user);
-    progress.Report(received > 0 ? TransferProgress::Stage::Receiving
-                                 : TransferProgress::Stage::Connecting,
-                    static_cast<std::uint64_t>(received), static_cast<std::uint64_t>(total));
+    progress.Report(
+        received > 0 ? TransferProgress::Stage::Receiving : TransferProgress::Stage::Connecting,
+        static_cast<std::uint64_t>(received), static_cast<std::uint64_t>(total));
     return progress.Cancelled() ? 1 : 0;
 }
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <istream>
-#include <streambuf>
 #include <cmath>
+#include <istream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <streambuf>
 
 #include "app/AppError.h"
 #include "update/TransferProgress.h"
@@ -195,8 +195,9 @@ private:
             throw AppError(kUnusable + std::string("它必须是一个 JSON 数组，而不是") +
                            value.Describe() + "。" + kNothingChanged);
         if (m_depth == 1)
-            throw AppError(kUnusable + ElementName(m_changes.size()) + "必须是一个 JSON 对象，而不是" +
-                           value.Describe() + "。" + kNothingChanged);
+            throw AppError(kUnusable + ElementName(m_changes.size()) +
+                           "必须是一个 JSON 对象，而不是" + value.Describe() + "。" +
+                           kNothingChanged);
         if (m_inMonths && m_depth == 3) {
             const std::string what = "的第 " + std::to_string(m_monthCount + 1) + " 个数值";
             const double rate = SunRate(value, kKeyMonthSunRate, what);
@@ -241,8 +242,9 @@ private:
             FailKey(Index(), key,
                     "超出范围：" + value.Text() + " 不在 " + std::to_string(low) + " 到 " +
                         std::to_string(high) + " 之间");
-        return value.kind == Scalar::Kind::Unsigned ? static_cast<std::int64_t>(value.unsignedInteger)
-                                                    : value.integer;
+        return value.kind == Scalar::Kind::Unsigned
+                   ? static_cast<std::int64_t>(value.unsignedInteger)
+                   : value.integer;
     }
 
     std::int32_t Int32(const Scalar& value, const char* key) const {
@@ -253,9 +255,11 @@ private:
 
     // A sunshine figure; `what` names it within the key ("" for the key itself).
     double SunRate(const Scalar& value, const char* key, const std::string& what) const {
-        if (!value.IsNumber()) FailKey(Index(), key, what + "必须是数字，而不是" + value.Describe());
+        if (!value.IsNumber())
+            FailKey(Index(), key, what + "必须是数字，而不是" + value.Describe());
         const double rate = value.AsDouble();
-        if (!IsSunRate(rate)) FailKey(Index(), key, what + "超出范围：" + value.Text() + kSunRateRange);
+        if (!IsSunRate(rate))
+            FailKey(Index(), key, what + "超出范围：" + value.Text() + kSunRateRange);
         return rate;
     }
 
@@ -315,8 +319,7 @@ void AppendNumber(std::string& out, double value) { out += NumberText(value); }
 
 bool IsSunRate(double value) { return value >= kLowestSunRate && value <= kHighestSunRate; }
 
-std::vector<SunshineChange> ParseSunshineAnswer(std::string_view body,
-                                                TransferProgress* progress) {
+std::vector<SunshineChange> ParseSunshineAnswer(std::string_view body, TransferProgress* progress) {
     if (body.size() > kMaxSunshineAnswerBytes)
         throw AppError(kUnusable + std::string("它超过了 64 MiB 的上限。") + kNothingChanged);
     std::vector<SunshineChange> changes;

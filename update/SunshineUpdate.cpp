@@ -10,8 +10,8 @@
 #include "app/UCommon.h"
 
 #include "app/UDMMain.h"
-#include "store/DataTable.h"
 #include "store/CityTree.h"
+#include "store/DataTable.h"
 #include "store/Schemas.h"
 #include "update/HttpGet.h"
 #include "update/TransferProgress.h"
@@ -63,7 +63,6 @@ void MergeMonths(DataTable& months, std::int32_t locationId, const MonthSunRates
         months.FieldByName(kMonthColumns[m]).SetAsFloat(rates[m]);
     months.Post();
 }
-
 
 const char* const kUnusableAnswer = "更新服务器的回答无法使用：";
 const char* const kNothingChanged = "没有做任何更改。";
@@ -207,7 +206,8 @@ std::string UpdateStatusText(long status) {
 std::optional<std::vector<SunshineChange>> FetchSunshineChanges(const std::string& host,
                                                                 std::int64_t mark,
                                                                 TransferProgress* progress) {
-    HttpAnswer answer = HttpGet(SunshineUpdateAddress(host, mark), kMaxSunshineAnswerBytes, progress);
+    HttpAnswer answer =
+        HttpGet(SunshineUpdateAddress(host, mark), kMaxSunshineAnswerBytes, progress);
     // The client's other answers without content (204 and the like) end the update silently.
     if (answer.status >= 100 && answer.status < 300 && answer.status != 200) return std::nullopt;
     if (answer.status != 200) throw AppError(UpdateStatusText(answer.status));
@@ -215,8 +215,8 @@ std::optional<std::vector<SunshineChange>> FetchSunshineChanges(const std::strin
     return ParseSunshineAnswer(answer.body, progress);
 }
 
-std::optional<std::int64_t> RunSunshineUpdate(TDMMain& main, DataTable& sunshine,
-                                              DataTable* months, BackgroundWork* work) {
+std::optional<std::int64_t> RunSunshineUpdate(TDMMain& main, DataTable& sunshine, DataTable* months,
+                                              BackgroundWork* work) {
     const std::int64_t mark = ReadUpdateMark(main);
     const std::string host = main.WebHost;
     std::optional<std::vector<SunshineChange>> changes;

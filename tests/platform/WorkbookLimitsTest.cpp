@@ -31,8 +31,8 @@ public:
             if (entry.name != kSheet) continue;
             const auto begin = entry.data.find("<sheetData");
             const auto close = entry.data.find("</sheetData>");
-            const auto end = close == std::string::npos ? entry.data.find("/>", begin) + 2
-                                                        : close + 12;
+            const auto end =
+                close == std::string::npos ? entry.data.find("/>", begin) + 2 : close + 12;
             entry.data.replace(begin, end - begin, "<sheetData>" + sheetData + "</sheetData>");
         }
     }
@@ -88,18 +88,17 @@ TEST_P(RowAndColumnNumberTest, StayWithinTheSpreadsheetsLimits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RowAndColumnNumberTest,
-    ::testing::Values(
-        NumberCase{"LargestIntegerThenUnnumbered", R"(<row r="2147483647"/><row/>)",
-                   "的行号 2147483647 "},
-        NumberCase{"BeyondTheLastRow", R"(<row r="1048577"/>)", "的行号 1048577 "},
-        NumberCase{"NotANumber", R"(<row r="4x"/>)", "的行号 4x "},
-        NumberCase{"UnnumberedAfterTheLastRow", R"(<row r="1048576"/><row/>)",
-                   "第 1048576 行之后的行"},
-        NumberCase{"UnnumberedCellAfterTheLastColumn",
-                   R"(<row r="1"><c r="XFD1"/><c><v>1</v></c></row>)",
-                   "第 1 行最后一列之后的单元格"},
-        NumberCase{"LastRowAndColumnAreFine",
-                   R"(<row r="1048575"/><row><c r="XFC1048576"/><c/></row>)", ""}),
+    ::testing::Values(NumberCase{"LargestIntegerThenUnnumbered", R"(<row r="2147483647"/><row/>)",
+                                 "的行号 2147483647 "},
+                      NumberCase{"BeyondTheLastRow", R"(<row r="1048577"/>)", "的行号 1048577 "},
+                      NumberCase{"NotANumber", R"(<row r="4x"/>)", "的行号 4x "},
+                      NumberCase{"UnnumberedAfterTheLastRow", R"(<row r="1048576"/><row/>)",
+                                 "第 1048576 行之后的行"},
+                      NumberCase{"UnnumberedCellAfterTheLastColumn",
+                                 R"(<row r="1"><c r="XFD1"/><c><v>1</v></c></row>)",
+                                 "第 1 行最后一列之后的单元格"},
+                      NumberCase{"LastRowAndColumnAreFine",
+                                 R"(<row r="1048575"/><row><c r="XFC1048576"/><c/></row>)", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sheet far beyond a template's size is refused before it is unpacked, naming the part; so is
@@ -109,14 +108,13 @@ TEST(TemplateSizeTest, APackageBeyondATemplatesSizeIsRefusedBeforeItIsUnpacked) 
     ChangedTemplate bigSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" +
                              std::string((8u << 20) + 1, ' '));
     const std::string big = bigSheet.Write(folder, "big.xltx");
-    EXPECT_THAT(ExportError(big),
-                HasSubstr("“" + big + "”的部件 xl/worksheets/sheet1.xml 解压后超过 8 MB，"
-                                      "不是本程序可以读取的工作簿或模板。"));
+    EXPECT_THAT(ExportError(big), HasSubstr("“" + big +
+                                            "”的部件 xl/worksheets/sheet1.xml 解压后超过 8 MB，"
+                                            "不是本程序可以读取的工作簿或模板。"));
 
     ChangedTemplate manyParts("");
     for (int part = 0; part < 4; ++part)
-        manyParts.Add("xl/media/image" + std::to_string(part) + ".bin",
-                      std::string(7u << 20, 'x'));
+        manyParts.Add("xl/media/image" + std::to_string(part) + ".bin", std::string(7u << 20, 'x'));
     const std::string many = manyParts.Write(folder, "many.xltx");
     EXPECT_THAT(ExportError(many), HasSubstr("“" + many + "”解压后超过 24 MB"));
 

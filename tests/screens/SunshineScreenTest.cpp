@@ -217,8 +217,7 @@ private slots:
         int shownValue = -1;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QProgressDialog*>(
-                QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
             if (!dialog || dialog->objectName() != "UpdateProgress" || dialog->value() <= 0) return;
             shownText = dialog->labelText();
             shownValue = dialog->value();

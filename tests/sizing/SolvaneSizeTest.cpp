@@ -249,8 +249,7 @@ TEST_F(SolvaneSizeDeliveredTest, AllCitiesReportsALoopInTheStoredTreeAndWalksADe
         const char* error;
     };
     const Case cases[] = {
-        {"root marker as a city",
-         "INSERT INTO suntime VALUES ('坏城', '5', -1, 1)", 4,
+        {"root marker as a city", "INSERT INTO suntime VALUES ('坏城', '5', -1, 1)", 4,
          "城市日照表有误：地点“坏城”（location_id -1）的上级地点又回到了它自己"},
         {"two cities each the other's parent",
          "INSERT INTO suntime VALUES ('甲', '5', 900001, 900002), ('乙', '5', 900002, 900001)", 4,

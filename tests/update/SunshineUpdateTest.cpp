@@ -15,8 +15,8 @@
 #include "store/UDMSuntime.h"
 #include "support/LoopbackUpdateServer.h"
 #include "support/TestInstallation.h"
-#include "update/SunshineAnswer.h"
 #include "update/HttpGet.h"
+#include "update/SunshineAnswer.h"
 #include "update/SunshineUpdate.h"
 #include "update/TransferProgress.h"
 #include "update/UpdateMark.h"
@@ -308,15 +308,13 @@ TEST_P(ErrorStatusTest, NamesTheStatusAndChangesNothing) {
     EXPECT_EQ(Take(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ErrorStatusTest,
-                         ::testing::Values(StatusCase{404, "服务器上找不到更新的地址"},
-                                           StatusCase{500, "服务器内部出错"},
-                                           StatusCase{503, "服务器暂时无法提供服务"},
-                                           StatusCase{403, "服务器拒绝了访问"},
-                                           StatusCase{418, "服务器拒绝了请求"},
-                                           StatusCase{599, "服务器出错"},
-                                           StatusCase{301, "服务器要求改用别的地址"}),
-                         [](const auto& info) { return std::to_string(info.param.status); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ErrorStatusTest,
+    ::testing::Values(StatusCase{404, "服务器上找不到更新的地址"},
+                      StatusCase{500, "服务器内部出错"}, StatusCase{503, "服务器暂时无法提供服务"},
+                      StatusCase{403, "服务器拒绝了访问"}, StatusCase{418, "服务器拒绝了请求"},
+                      StatusCase{599, "服务器出错"}, StatusCase{301, "服务器要求改用别的地址"}),
+    [](const auto& info) { return std::to_string(info.param.status); });
 
 struct TransportCase {
     const char* name;
@@ -427,13 +425,16 @@ INSTANTIATE_TEST_SUITE_P(
                       R"([FIRST, {"location_id": 900002, "parent_id": 900003},
                                  {"location_id": 900003, "parent_id": 900002}])",
                       "第 2 个元素（location_id 900002）的上级 \"parent_id\" 900003 会使城市树"},
-        MalformedCase{"MarkFarAhead", R"([FIRST, {"location_id": 900002, "sunratetime": 253402300799}])",
-                      "第 2 个元素的更新时间 \"sunratetime\" 是 9999年12月31日 23:59（UTC），比本机时钟晚了一天以上"},
+        MalformedCase{"MarkFarAhead",
+                      R"([FIRST, {"location_id": 900002, "sunratetime": 253402300799}])",
+                      "第 2 个元素的更新时间 \"sunratetime\" 是 9999年12月31日 "
+                      "23:59（UTC），比本机时钟晚了一天以上"},
         MalformedCase{"ElementIsAnArray", "[FIRST, [1]]",
                       "第 2 个元素必须是一个 JSON 对象，而不是数组"},
-        MalformedCase{"MonthSunRateThirteen",
-                      R"([FIRST, {"location_id": 900002, "monthsunrate": [1,2,3,4,5,6,7,8,9,10,11,12,13]}])",
-                      "键 \"monthsunrate\" 必须有 12 个数值，而不是 13 个"},
+        MalformedCase{
+            "MonthSunRateThirteen",
+            R"([FIRST, {"location_id": 900002, "monthsunrate": [1,2,3,4,5,6,7,8,9,10,11,12,13]}])",
+            "键 \"monthsunrate\" 必须有 12 个数值，而不是 13 个"},
         MalformedCase{"LocationIdBeyond32Bits", R"([FIRST, {"location_id": 1099511627776}])",
                       "第 2 个元素的键 \"location_id\" 超出范围：1099511627776"},
         MalformedCase{"ParentIdBelow32Bits", R"([FIRST, {"parent_id": -2147483649}])",
@@ -520,8 +521,8 @@ TEST_F(SunshineUpdateTest, AMarkMoreThanADayAheadOfTheClockIsRefused) {
     SetClockForTesting([] { return DateTime{EncodeDate(2024, 6, 1).days + 0.5}; });
     const std::int64_t clock = 1717243200 - TimeZoneBiasSeconds();  // 2024-06-01 12:00 local
     const std::int64_t withinADay = clock + 24 * 3600 - 60;
-    server.Answer(200, R"([{"location_id": 900001, "sunratetime": )" + std::to_string(withinADay) +
-                           "}]");
+    server.Answer(
+        200, R"([{"location_id": 900001, "sunratetime": )" + std::to_string(withinADay) + "}]");
     EXPECT_EQ(Update(), std::to_string(withinADay));
     server.Answer(200, R"([{"location_id": 900002, "sunratetime": )" +
                            std::to_string(clock + 24 * 3600 + 3600) + "}]");
