@@ -86,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TDMSuntime suntime(installation.main->connectionManager);
     suntime.dtMaster.Open();
     suntime.dtLocations.Open();
+    suntime.dtLocations.SetIndexFieldNames("location_id");
     suntime.OpenMonths();
 
     const bool loops = !ParentCycleMembers(stored).empty();
@@ -95,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::set<std::int64_t> listed;
         for (const CitySite& site : sites)
             if (!listed.insert(site.locationId).second) FuzzFailure("a city listed twice");
-    } catch (const AppError&) {
-        if (!loops) FuzzFailure("a sound tree refused");
+    } catch (const AppError& error) {
+        if (!loops) FuzzFailure(std::string("a sound tree refused: ") + error.what());
     }
 
     // Ids at or below 0 never pass the answer's reading; what is left must keep the tree a tree.
