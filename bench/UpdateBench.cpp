@@ -177,7 +177,10 @@ std::string LargeAnswerBody() {
     return body + "]";
 }
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;  // small blocks and mapped ones
+}
 
 void BM_UpdatePart_ReadLargeAnswer(benchmark::State& state) {
     const std::string body = LargeAnswerBody();
