@@ -40,6 +40,8 @@ public:
         SqliteConnection::Create(m_folder + "data/tmpData.db")->Execute(sql);
         main = std::make_unique<TDMMain>(m_folder);
         main->OpenConnection();
+        // Rows are written anew for every input: no waiting for the disk.
+        main->connection->Execute("PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY;");
     }
     ~Installation() { std::filesystem::remove_all(m_folder); }
 
@@ -57,6 +59,7 @@ std::int64_t IdOf(std::uint8_t byte) { return static_cast<std::int64_t>(byte % 6
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Installation installation;
     SqliteConnection& db = *installation.main->connection;
+    db.Begin();
     db.Execute("DELETE FROM suntime; DELETE FROM sunmonths; DELETE FROM locations;");
     // Three bytes a stored row (id, parent, coefficient); after a 0xFF byte, two a change of an
     // update answer (id, parent).
@@ -76,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             stored.emplace(id, parent);
         }
     }
+    db.Commit();
     for (++i; i + 2 <= size; i += 2) {
         SunshineChange change;
         change.locationId = static_cast<std::int32_t>(IdOf(data[i]));
