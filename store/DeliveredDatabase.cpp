@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "app/AppError.h"
-#include "app/SystemErrorText.h"
 #include "store/Sqlite.h"
 
 namespace {
@@ -272,7 +271,7 @@ public:
             }
             if (errno != EEXIST)
                 throw AppError("Cannot create the database file '" + target +
-                               "': " + SystemErrorText(errno));
+                               "': " + std::strerror(errno));
         }
         throw AppError("Cannot create the database file '" + target +
                        "': no free temporary name beside it.");
@@ -299,7 +298,7 @@ public:
             if (error == EEXIST) throw AppError(ExistsText(target));
             if (error != 0)
                 throw AppError("Cannot move the new database into place as '" + target +
-                               "': " + SystemErrorText(error));
+                               "': " + std::strerror(error));
         }
         m_path.clear();
     }
