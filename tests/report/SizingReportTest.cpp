@@ -74,7 +74,7 @@ TEST(SizingReportFailure, AnUnwritableReportIsAnErrorNamingItAndItsCauseAfterThe
     TempFolder dir;
     std::filesystem::create_directory(dir.File("folder.pdf"));
     const std::pair<std::string, std::string> cases[] = {
-        {dir.File("missing/report.pdf"), "找不到该文件或文件夹"},
+        {dir.File("missing/report.pdf"), "文件或文件夹不存在"},
         {dir.File("folder.pdf"), "这是一个文件夹，不是文件"}};
     for (const auto& [pdf, cause] : cases) {
         const ProgramRun run = RunProgram(SOLVANE_SIZE_EXE, {"--sun", "5", "--report", pdf});
