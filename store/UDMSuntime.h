@@ -23,8 +23,8 @@ public:
     // The same on a connection the caller keeps open.
     void OpenMonths(SqliteConnection& connection);
 
-    // The 12 values of a city; none when the city has no row, a month is empty, or dtMonths
-    // is not open. Moves the current row of dtMonths.
+    // The 12 values of a city; none when the city has no row, a month is empty or 0 or less,
+    // or dtMonths is not open. Moves the current row of dtMonths.
     std::optional<MonthlySunshine> MonthsOf(std::int64_t locationId);
 
     DataTable dtLocations;
