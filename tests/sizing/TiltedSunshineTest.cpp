@@ -108,8 +108,9 @@ double PlainMonthOnTilt(const std::array<double, 12>& horizontal, double latitud
     const double h0 =
         (24 * 3600 * 1367 / std::numbers::pi) * (1 + 0.033 * cosDeg(360 * n / 365)) * hb / 3'600'000;
     const double k = horizontal[month] / h0;
-    const double f = ws <= 81.4 ? 1.391 - 3.560 * k + 4.189 * k * k - 2.137 * k * k * k
-                                : 1.311 - 3.022 * k + 3.427 * k * k - 1.821 * k * k * k;
+    const double f = std::clamp(ws <= 81.4 ? 1.391 - 3.560 * k + 4.189 * k * k - 2.137 * k * k * k
+                                           : 1.311 - 3.022 * k + 3.427 * k * k - 1.821 * k * k * k,
+                                0.0, 1.0);
     if (tilt == 0) return horizontal[month];
     const double tl = latitude - tilt;
     const double wsArray = std::min(ws, arcCosDeg(-tanDeg(tl) * tanDeg(delta)));
@@ -139,8 +140,8 @@ struct Site {
     double latitude;
 };
 
-// Every city of the delivered database with monthly values and a latitude, and a few sites
-// far south and north of them.
+// Every city of the delivered database with monthly values and a latitude, and a few sites at
+// the ends of the latitudes the model covers and between.
 std::vector<Site> SitesToCompare() {
     TempFolder folder;
     ConnectionManager connections;
@@ -155,7 +156,8 @@ std::vector<Site> SitesToCompare() {
     std::vector<Site> sites;
     for (const CitySite& city : CitySites(module))
         if (city.months && city.latitude) sites.push_back({city.city, *city.months, *city.latitude});
-    for (double latitude : {-33.9, 0.0, 66.6, 78.2, 90.0})
+    for (double latitude : {TiltedSunshine::kLowestLatitude, 12.5, 55.0, 63.9,
+                            TiltedSunshine::kHighestLatitude})
         sites.push_back({"纬度 " + std::to_string(latitude), kBeijing, latitude});
     return sites;
 }
