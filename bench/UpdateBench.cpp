@@ -30,15 +30,16 @@ namespace {
 constexpr int kExisting = 50000;  // rows of the table before the update
 constexpr int kAnswer = 100000;   // elements of the answer, every other one a new city
 
-// Existing cities have even keys, new ones odd keys between them.
-int AnswerKey(int i) { return i % 2 == 0 ? i : kExisting * 2 + i; }
+// Existing cities have the even keys 2 to 100,000, new ones odd keys above them (every key
+// above 0, as the update requires).
+int AnswerKey(int i) { return i % 2 == 0 ? i + 2 : kExisting * 2 + i + 2; }
 
 std::string AnswerBody() {
     std::string body = "[";
     for (int i = 0; i < kAnswer; ++i) {
         if (i) body += ",\n";
         body += R"({"location_id":)" + std::to_string(AnswerKey(i)) + R"(,"parent_id":)" +
-                std::to_string(i % 34) + R"(,"location_name":"新城)" + std::to_string(i) +
+                std::to_string(i % 34 + 1) + R"(,"location_name":"新城)" + std::to_string(i) +
                 R"(","yearsunrate":)" + std::to_string(3 + i % 300 / 100.0) + R"(,"sunratetime":)" +
                 std::to_string(1700000000 + i) + "}";
     }
@@ -71,7 +72,7 @@ struct BenchInstallation {
             SqliteStatement insert(*db, "INSERT INTO suntime VALUES (?, '4.5', ?, -1)");
             for (int i = 0; i < kExisting; ++i) {
                 insert.BindText(1, "城市" + std::to_string(i));
-                insert.BindInt64(2, 2 * i);
+                insert.BindInt64(2, 2 * (i + 1));
                 insert.Step();
                 insert.Reset();
             }
@@ -139,7 +140,7 @@ void BM_UpdateFloor_ParseAndUpsert(benchmark::State& state) {
         // The cities in memory before the update, as the program's table holds them.
         std::unordered_map<std::int64_t, City> cities;
         for (int i = 0; i < kExisting; ++i)
-            cities.emplace(2 * i, City{"城市" + std::to_string(i), "4.5", -1});
+            cities.emplace(2 * (i + 1), City{"城市" + std::to_string(i), "4.5", -1});
         state.ResumeTiming();
         httplib::Client client(server.Host());
         const auto response = client.Get("/forum/sunratexml.php?ud=0");
