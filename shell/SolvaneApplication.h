@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 #include <string>
 
 #include "app/RuntimeLayout.h"
@@ -9,9 +10,9 @@
 #include "platform/QtDocumentViewer.h"
 #include "shell/QtMessageBoxService.h"
 
-// The application object: title and help file, the message-box service, the busy cursor and
-// the document viewer of the spreadsheet exports, the default error handler, and the owner of
-// the main data module (DMMain) and the main window (FrmMain).
+// The application object: title and help file, Qt's own texts in Chinese, the message-box
+// service, the busy cursor and the document viewer of the spreadsheet exports, the default error
+// handler, and the owner of the main data module (DMMain) and the main window (FrmMain).
 class SolvaneApplication : public QApplication {
     Q_OBJECT
 
@@ -43,6 +44,7 @@ public:
     void ShutDown();
 
 private:
+    QTranslator m_qtTranslator;
     QtMessageBoxService m_messageBoxes;
     MessageBoxService* m_previousMessageBoxes;
     QtBusyCursor m_busyCursor;
