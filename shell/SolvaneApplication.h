@@ -20,7 +20,6 @@ public:
     static constexpr const char* kTitle = "Solvane - 光电系统设计";
     // A bare file name, found in the program's folder (beside the executable or installed).
     static constexpr const char* kHelpFile = "帮助.chm";
-    static constexpr const char* kHelpViewer = "xchm";
     // The sun of the quick calculation panel, in the main window's image list.
     static constexpr int kWindowImage = 9;
 
