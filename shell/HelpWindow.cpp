@@ -72,7 +72,7 @@ QSize NaturalSize(const QVariant& resource) {
 std::vector<HelpChapter> ReadHelpContents(const QString& sitemap) {
     // Tokens in document order: list starts and ends, parameters, object ends.
     static const QRegularExpression token(
-        R"((<UL>)|(</UL>)|<param\s+name="(Name|Local)"\s+value="([^"]*)"\s*/?>|(</OBJECT>))",
+        R"re((<UL>)|(</UL>)|<param\s+name="(Name|Local)"\s+value="([^"]*)"\s*/?>|(</OBJECT>))re",
         QRegularExpression::CaseInsensitiveOption);
     std::vector<HelpChapter> top;
     // The lists being filled, outermost first; a <UL> opens the list of the last entry.
@@ -116,7 +116,7 @@ std::vector<HelpIndexEntry> ReadHelpIndexEntries(const QString& html, const QStr
         entries.push_back({word, page, pageTitle});
     };
     static const QRegularExpression keywords(
-        R"(<meta\s+name="keywords"\s+content="([^"]*)")", QRegularExpression::CaseInsensitiveOption);
+        R"re(<meta\s+name="keywords"\s+content="([^"]*)")re", QRegularExpression::CaseInsensitiveOption);
     if (const auto match = keywords.match(html); match.hasMatch())
         for (const QString& word : match.captured(1).split(QRegularExpression("[;；]")))
             add(word);
@@ -141,10 +141,17 @@ void HelpBrowser::resizeEvent(QResizeEvent* event) {
 }
 
 void HelpBrowser::FitPicturesToWidth() {
-    QTextDocument* doc = document();
-    // What a line may take: the view less the document's margins and a picture's frame.
-    const qreal available = viewport()->width() - 2 * doc->documentMargin() - 4;
+    // What a picture may take: the view less the document's margins; where the page's own
+    // margins (body, paragraphs, frames) still push it past the edge, less that too.
+    const qreal margins = 2 * document()->documentMargin() + 4;
+    FitPicturesTo(viewport()->width() - margins);
+    const qreal excess = document()->size().width() - viewport()->width();
+    if (excess > 0) FitPicturesTo(viewport()->width() - margins - excess);
+}
+
+void HelpBrowser::FitPicturesTo(qreal available) {
     if (available <= 0) return;
+    QTextDocument* doc = document();
     struct Picture {
         int position;
         QTextImageFormat format;
@@ -165,7 +172,6 @@ void HelpBrowser::FitPicturesToWidth() {
             pictures.push_back({fragment.position(), format});
         }
     }
-    if (pictures.empty()) return;
     QTextCursor cursor(doc);
     for (const Picture& picture : pictures) {
         cursor.setPosition(picture.position);

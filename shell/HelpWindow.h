@@ -50,6 +50,7 @@ protected:
 
 private:
     void FitPicturesToWidth();
+    void FitPicturesTo(qreal available);
 };
 
 // The user's guide in a window of the program's own: contents, index and full-text search

@@ -58,8 +58,8 @@ echo "anna's projects" >"$root/home/anna/.local/share/solvane/tmpData.db"
 # program is gone), purging removes the links and the mask: nothing of the unit stays behind.
 unit=solvane-sunrate-server.service
 wants=$root/etc/systemd/system/multi-user.target.wants/$unit
-DPKG_ROOT=$root deb-systemd-helper enable "$unit" >/dev/null
-[[ -L "$wants" ]] || fail "enabling the unit made no link"
+mkdir -p "$(dirname "$wants")"
+ln -s "/lib/systemd/system/$unit" "$wants"  # what "systemctl enable" makes
 "${dpkg_root[@]}" --remove solvane >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --remove failed"; }
 [[ $(readlink "$root/etc/systemd/system/$unit") == /dev/null ]] || fail "removal did not mask the unit"
 "${dpkg_root[@]}" --purge solvane >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --purge failed"; }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -29,7 +30,7 @@ QStringList PagesOfTheSourceContents() {
     if (!file.open(QIODevice::ReadOnly)) return {};
     QStringList pages;
     const QString text = QString::fromUtf8(file.readAll());
-    static const QRegularExpression local(R"(<param name="Local" value="([^"]+)")");
+    static const QRegularExpression local("<param name=\"Local\" value=\"([^\"]+)\"");
     for (auto it = local.globalMatch(text); it.hasNext();) pages << it.next().captured(1);
     return pages;
 }
@@ -42,12 +43,12 @@ class HelpWindowTest : public QObject {
 private slots:
     void contentsReadNestedChapters() {
         const auto chapters = ReadHelpContents(
-            R"(<UL><LI><OBJECT type="text/sitemap"><param name="Name" value="甲">)"
-            R"(<param name="Local" value="a.html"></OBJECT>)"
-            R"(<UL><LI><OBJECT type="text/sitemap"><param name="Name" value="乙">)"
-            R"(<param name="Local" value="b.html"></OBJECT></UL>)"
-            R"(<LI><OBJECT type="text/sitemap"><param name="Name" value="丙">)"
-            R"(<param name="Local" value="c.html"></OBJECT></UL>)");
+            "<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"甲\">"
+            "<param name=\"Local\" value=\"a.html\"></OBJECT>"
+            "<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"乙\">"
+            "<param name=\"Local\" value=\"b.html\"></OBJECT></UL>"
+            "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"丙\">"
+            "<param name=\"Local\" value=\"c.html\"></OBJECT></UL>");
         QCOMPARE(chapters.size(), size_t(2));
         QCOMPARE(chapters[0].title, QString("甲"));
         QCOMPARE(chapters[0].children.size(), size_t(1));
@@ -58,10 +59,13 @@ private slots:
 
     void everyChapterOfTheContentsOpens() {
         HelpWindow help;
+        help.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
         const QStringList pages = ContentsPages(help.helpContents);
         QCOMPARE(pages, PagesOfTheSourceContents());
         QVERIFY(pages.size() >= 16);
         for (QTreeWidgetItemIterator it(help.helpContents); *it; ++it) {
+            help.helpContents->scrollToItem(*it);
             QTest::mouseClick(help.helpContents->viewport(), Qt::LeftButton, {},
                               help.helpContents->visualItemRect(*it).center());
             const QString page = (*it)->data(0, Qt::UserRole).toString();
@@ -84,23 +88,24 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&help));
         const int view = help.helpBrowser->viewport()->width();
         QVERIFY(view < width);
+        QStringList tooWide;
         for (const QString& page : ContentsPages(help.helpContents)) {
             help.ShowPage(page);
             QCoreApplication::processEvents();
-            QVERIFY2(help.helpBrowser->horizontalScrollBar()->maximum() == 0,
-                     qPrintable(QString("%1 runs %2 px past the right edge of a %3 px view")
-                                    .arg(page)
-                                    .arg(help.helpBrowser->horizontalScrollBar()->maximum())
-                                    .arg(view)));
-            QVERIFY(help.helpBrowser->document()->size().width() <= view);
+            const int past = help.helpBrowser->horizontalScrollBar()->maximum();
+            if (past > 0 || help.helpBrowser->document()->size().width() > view)
+                tooWide << QString("%1 (%2 px)").arg(page).arg(past);
         }
+        QVERIFY2(tooWide.isEmpty(), qPrintable(QString("past the right edge of a %1 px view: %2")
+                                                   .arg(view)
+                                                   .arg(tooWide.join(", "))));
     }
 
     void searchFindsPagesAndMarksTheText() {
         HelpWindow help;
         help.show();
         help.helpTabs->setCurrentIndex(2);
-        QTest::keyClicks(help.helpSearchText, "倾角");
+        help.helpSearchText->setText("倾角");  // as an input method enters it
         QTest::mouseClick(help.helpSearchButton, Qt::LeftButton);
         QVERIFY(help.helpSearchResults->count() >= 2);
         QVERIFY(help.helpSearchStatus->text().contains("倾角"));
@@ -126,7 +131,7 @@ private slots:
         help.show();
         QVERIFY(help.helpIndex->count() >= 30);
         help.helpTabs->setCurrentIndex(1);
-        QTest::keyClicks(help.helpIndexFilter, "计算书");
+        help.helpIndexFilter->setText("计算书");
         int shown = 0;
         QListWidgetItem* first = nullptr;
         for (int row = 0; row < help.helpIndex->count(); ++row) {

@@ -35,7 +35,7 @@ QStringList ContextMenuTexts() {
     std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
     QStringList texts;
     for (QAction* action : menu->actions())
-        if (!action->isSeparator()) texts << action->text();
+        if (!action->isSeparator()) texts << action->text().section('\t', 0, 0);  // no shortcut
     return texts;
 }
 
