@@ -186,7 +186,6 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     InitGuideResources();
     setObjectName("HelpWindow");
     setWindowTitle("Solvane 帮助");
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* back = new QToolButton(this);
     back->setObjectName("helpBack");
@@ -197,6 +196,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* home = new QToolButton(this);
     home->setObjectName("helpHome");
     home->setText("首页");
+    back->setEnabled(false);
+    forward->setEnabled(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(back);
     buttons->addWidget(forward);

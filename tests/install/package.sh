@@ -35,7 +35,7 @@ for file in ./usr/bin/solvane ./usr/bin/solvane-size \
             ./usr/share/icons/hicolor/48x48/apps/cn.solvane.Solvane.png \
             ./usr/share/man/man1/solvane-size.1.gz ./usr/share/doc/solvane/copyright \
             ./usr/share/doc/solvane/changelog.gz \
-            ./lib/systemd/system/solvane-sunrate-server.service; do
+            ./usr/lib/systemd/system/solvane-sunrate-server.service; do
   grep -qxF "$file" <<<"$contents" || fail "$file not in the package"
 done
 # Nothing of the build or the tests goes along.
@@ -59,7 +59,7 @@ echo "anna's projects" >"$root/home/anna/.local/share/solvane/tmpData.db"
 unit=solvane-sunrate-server.service
 wants=$root/etc/systemd/system/multi-user.target.wants/$unit
 mkdir -p "$(dirname "$wants")"
-ln -s "/lib/systemd/system/$unit" "$wants"  # what "systemctl enable" makes
+ln -s "/usr/lib/systemd/system/$unit" "$wants"  # what "systemctl enable" makes
 "${dpkg_root[@]}" --remove solvane >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --remove failed"; }
 [[ $(readlink "$root/etc/systemd/system/$unit") == /dev/null ]] || fail "removal did not mask the unit"
 "${dpkg_root[@]}" --purge solvane >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --purge failed"; }
