@@ -270,7 +270,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(home, &QToolButton::clicked, this, [this] { ShowPage(kHome); });
     connect(helpBrowser, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
     connect(helpBrowser, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
-    connect(helpBrowser, &QTextBrowser::sourceChanged, this, [this] { SelectContentsEntry(); });
+    connect(helpBrowser, &QTextBrowser::sourceChanged, this,
+            [this](const QUrl& source) { SelectContentsEntry(source.fileName()); });
     connect(helpContents, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { ShowPage(item->data(0, Qt::UserRole).toString()); });
     connect(helpContents, &QTreeWidget::itemActivated, this,
@@ -389,8 +390,7 @@ void HelpWindow::OpenSearchResult(QListWidgetItem* item) {
     }
 }
 
-void HelpWindow::SelectContentsEntry() {
-    const QString page = CurrentPage();
+void HelpWindow::SelectContentsEntry(const QString& page) {
     for (QTreeWidgetItemIterator it(helpContents); *it; ++it) {
         if ((*it)->data(0, Qt::UserRole).toString() == page) {
             helpContents->setCurrentItem(*it);

@@ -92,7 +92,7 @@ private:
     void BuildIndex();
     void FilterIndex(const QString& text);
     void OpenSearchResult(QListWidgetItem* item);
-    void SelectContentsEntry();
+    void SelectContentsEntry(const QString& page);
 
     std::vector<Page> m_pages;
     QString m_searched;

@@ -70,6 +70,7 @@ private slots:
                               help.helpContents->visualItemRect(*it).center());
             const QString page = (*it)->data(0, Qt::UserRole).toString();
             QCOMPARE(help.CurrentPage(), page);
+            QCOMPARE(help.helpContents->currentItem(), *it);
             // The page's own heading is shown: the title of its entry.
             QVERIFY2(help.helpBrowser->toPlainText().contains((*it)->text(0)), qPrintable(page));
         }
@@ -144,6 +145,9 @@ private slots:
         QVERIFY(shown >= 1);
         QTest::keyClick(help.helpIndexFilter, Qt::Key_Return);
         QCOMPARE(help.CurrentPage(), first->data(Qt::UserRole).toString());
+        // The contents follow the page shown.
+        QCOMPARE(help.helpContents->currentItem()->data(0, Qt::UserRole).toString(),
+                 help.CurrentPage());
     }
 };
 
