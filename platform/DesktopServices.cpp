@@ -15,7 +15,8 @@ namespace {
 bool DesktopHasProgramFor(const QString& file) {
     constexpr int kWaitMs = 5000;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
-    if (!type.isValid() || type.isDefault()) return true;  // a type the desktop cannot be asked about
+    if (!type.isValid() || type.isDefault())
+        return true;  // a type the desktop cannot be asked about
     QProcess query;
     query.start("xdg-mime", {"query", "default", type.name()});
     if (!query.waitForStarted(kWaitMs)) return true;

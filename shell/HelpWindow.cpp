@@ -40,10 +40,10 @@ QString WithoutTags(QString html) {
 }
 
 QString PageTitle(const QString& html) {
-    const auto match =
-        QRegularExpression("<title>(.*?)</title>", QRegularExpression::CaseInsensitiveOption |
-                                                       QRegularExpression::DotMatchesEverythingOption)
-            .match(html);
+    const auto match = QRegularExpression("<title>(.*?)</title>",
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption)
+                           .match(html);
     return match.hasMatch() ? WithoutTags(match.captured(1)) : QString();
 }
 
@@ -94,7 +94,7 @@ std::vector<HelpChapter> ReadHelpContents(const QString& sitemap) {
             if (!lists.empty()) lists.pop_back();
         } else if (!match.captured(3).isEmpty()) {
             (match.captured(3).compare("Name", Qt::CaseInsensitive) == 0 ? entry.title
-                                                                          : entry.page) =
+                                                                         : entry.page) =
                 match.captured(4);
         } else if (!match.captured(5).isEmpty()) {
             if (!entry.title.isEmpty() && !entry.page.isEmpty() && !lists.empty())
@@ -115,15 +115,15 @@ std::vector<HelpIndexEntry> ReadHelpIndexEntries(const QString& html, const QStr
             if (entry.keyword == word) return;
         entries.push_back({word, page, pageTitle});
     };
-    static const QRegularExpression keywords(
-        R"re(<meta\s+name="keywords"\s+content="([^"]*)")re", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression keywords(R"re(<meta\s+name="keywords"\s+content="([^"]*)")re",
+                                             QRegularExpression::CaseInsensitiveOption);
     if (const auto match = keywords.match(html); match.hasMatch())
-        for (const QString& word : match.captured(1).split(QRegularExpression("[;；]")))
-            add(word);
+        for (const QString& word : match.captured(1).split(QRegularExpression("[;；]"))) add(word);
     static const QRegularExpression headings(
-        "<h[12][^>]*>(.*?)</h[12]>", QRegularExpression::CaseInsensitiveOption |
-                                         QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = headings.globalMatch(html); it.hasNext();) add(WithoutTags(it.next().captured(1)));
+        "<h[12][^>]*>(.*?)</h[12]>",
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = headings.globalMatch(html); it.hasNext();)
+        add(WithoutTags(it.next().captured(1)));
     return entries;
 }
 
@@ -363,11 +363,10 @@ void HelpWindow::Search(const QString& text) {
                                          helpSearchResults);
         item->setData(Qt::UserRole, page.file);
     }
-    helpSearchStatus->setText(helpSearchResults->count() == 0
-                                  ? QString("没有找到“%1”。").arg(m_searched)
-                                  : QString("“%1”出现在 %2 个页面中：")
-                                        .arg(m_searched)
-                                        .arg(helpSearchResults->count()));
+    helpSearchStatus->setText(
+        helpSearchResults->count() == 0
+            ? QString("没有找到“%1”。").arg(m_searched)
+            : QString("“%1”出现在 %2 个页面中：").arg(m_searched).arg(helpSearchResults->count()));
 }
 
 void HelpWindow::OpenSearchResult(QListWidgetItem* item) {

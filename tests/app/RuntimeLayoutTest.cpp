@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,7 +88,8 @@ void AsOrdinaryUser(const std::function<void()>& check) {
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        const bool dropped = setgroups(0, nullptr) == 0 && setresgid(nogroup, nogroup, nogroup) == 0 &&
+        const bool dropped = setgroups(0, nullptr) == 0 &&
+                             setresgid(nogroup, nogroup, nogroup) == 0 &&
                              setresuid(nobody, nobody, nobody) == 0 && geteuid() == nobody;
         if (!dropped) _exit(3);
         check();
