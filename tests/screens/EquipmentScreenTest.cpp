@@ -25,6 +25,8 @@ private:
         auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
         QVERIFY(editor);
         TypeText(editor, model);
+        QTest::keyClick(editor, Qt::Key_Return);  // the cell takes the text, as Enter does
+        QCoreApplication::processEvents();  // the delegate commits in a queued call
         QAbstractItemModel* cells = grid->model();
         const int row = grid->currentIndex().row();
         for (int c = 0; c < values.size(); ++c)
@@ -49,7 +51,7 @@ private slots:
         QCOMPARE(form->dbgdControllers->model()->headerData(4, Qt::Horizontal).toString(),
                  QString("最大输入电压 V"));
         QCOMPARE(form->dbgdBatteries->model()->index(0, 0).data().toString(),
-                 m_program->Query("SELECT model FROM equipment_batteries").front());
+                 m_program->Query("SELECT model FROM equipment_batteries ORDER BY rowid").front());
     }
 
     void aNewModelOfEachKindIsSaved() {
@@ -61,8 +63,7 @@ private slots:
         ClickBarItem(*form, form->newreport);
         TypeRow(form, "MPPT 60A", {"MPPT", "12/24/48", "60", "150", "1200"});
         ClickBarItem(*form, form->SaveReport);
-        QVERIFY2(m_program->Boxes().Shown().empty(),
-                 m_program->Boxes().Shown().front().text.c_str());
+        QCOMPARE(m_program->Boxes().Shown().size(), size_t(0));
         QCOMPARE(m_program->Query("SELECT isc FROM equipment_modules WHERE model = '自有组件 150W'"),
                  QStringList{"8.7"});
         QCOMPARE(
@@ -92,6 +93,7 @@ private slots:
     void closingTheProgramAsksAboutUnsavedRows() {
         TFrmEquipment* form = Open();
         QVERIFY(form);
+        form->cxPageContral->setCurrentIndex(1);
         ClickBarItem(*form, form->newreport);
         TypeRow(form, "自有电池", {"12", "150", "900"});
         form->close();  // the screen closes; the row stays pending
