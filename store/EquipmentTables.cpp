@@ -181,3 +181,42 @@ EquipmentLibrary ReadEquipmentLibrary(SqliteConnection& db) {
                                        Real(controllers, 4), Real(controllers, 5)});
     return library;
 }
+
+namespace {
+
+constexpr const char* kChosenKeys[] = {"equipment_module", "equipment_battery",
+                                       "equipment_controller"};
+
+}  // namespace
+
+ChosenEquipment ReadChosenEquipment(SqliteConnection& db) {
+    ChosenEquipment chosen;
+    std::string* values[] = {&chosen.module, &chosen.battery, &chosen.controller};
+    SqliteStatement select(db, "SELECT theValue FROM sys_conf WHERE theVar = ?1");
+    for (int i = 0; i < 3; ++i) {
+        select.Reset();
+        select.BindText(1, kChosenKeys[i]);
+        if (select.Step()) *values[i] = Text(select, 0);
+    }
+    return chosen;
+}
+
+void WriteChosenEquipment(SqliteConnection& db, const ChosenEquipment& chosen) {
+    const std::string* values[] = {&chosen.module, &chosen.battery, &chosen.controller};
+    db.Begin();
+    try {
+        SqliteStatement upsert(db,
+                               "INSERT INTO sys_conf (theVar, theValue) VALUES (?1, ?2) "
+                               "ON CONFLICT (theVar) DO UPDATE SET theValue = excluded.theValue");
+        for (int i = 0; i < 3; ++i) {
+            upsert.Reset();
+            upsert.BindText(1, kChosenKeys[i]);
+            upsert.BindText(2, *values[i]);
+            upsert.Step();
+        }
+        db.Commit();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}

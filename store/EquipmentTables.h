@@ -29,3 +29,14 @@ bool HasEquipmentTables(SqliteConnection& db);
 // The library as the tables hold it, each kind in the order of its rows; the generic rows when the
 // file predates the tables (the program adds them at its next start).
 EquipmentLibrary ReadEquipmentLibrary(SqliteConnection& db);
+
+// The models last picked in the configuration window, kept in sys_conf ("equipment_module",
+// "equipment_battery", "equipment_controller"); empty where none was picked.
+struct ChosenEquipment {
+    std::string module;
+    std::string battery;
+    std::string controller;
+};
+
+ChosenEquipment ReadChosenEquipment(SqliteConnection& db);
+void WriteChosenEquipment(SqliteConnection& db, const ChosenEquipment& chosen);
