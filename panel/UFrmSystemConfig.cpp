@@ -143,9 +143,13 @@ void TFrmSystemConfig::BuildControls() {
     tbBom->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     lbOverSizing = new QLabel;
     lbOverSizing->setObjectName("lbOverSizing");
+    // The bill is a handful of rows: it keeps its height and the rest of the window stays free.
+    tbBom->setMinimumHeight(140);
+    tbBom->setMaximumHeight(160);
     for (QWidget* w : std::initializer_list<QWidget*>{lbDemand, lbLines, lbProblems, tbBom,
                                                        lbOverSizing})
         column->addWidget(w);
+    column->addStretch(1);
     SetContent(content);
 }
 
