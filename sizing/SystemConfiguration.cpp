@@ -17,11 +17,21 @@ constexpr double kCurrentMargin = 1.25;
 // Quotients within this of a whole number count as whole: 200 W / 100 W is 2, not 2.0000001.
 constexpr double kWhole = 1e-9;
 
+// No small system needs more of one part; beyond it the entries or the data sheet are wrong.
+constexpr double kMaxCount = 10000;
+
+// A count beyond kMaxCount: the part gets a problem line instead of a configuration.
+struct TooMany {};
+
+int CheckedCount(double count) {
+    if (!(count <= kMaxCount)) throw TooMany{};  // NaN too
+    return std::max(1, static_cast<int>(count));
+}
+
 // The smallest whole count n with n >= numerator / denominator, at least 1.
 int CountFor(double numerator, double denominator) {
     const double quotient = numerator / denominator;
-    const double count = std::ceil(quotient - kWhole * std::max(1.0, quotient));
-    return std::max(1, static_cast<int>(count));
+    return CheckedCount(std::ceil(quotient - kWhole * std::max(1.0, quotient)));
 }
 
 bool AtLeast(double left, double right) { return left >= right - kWhole * std::max(1.0, right); }
@@ -79,7 +89,7 @@ void ConfigureBattery(SystemConfiguration& c, const BatteryModel& b) {
                              N(b.voltage) + " V 不是整数");
         return;
     }
-    const int bs = static_cast<int>(whole);
+    const int bs = CheckedCount(whole);
     c.lines.push_back("蓄电池串联 " + I(bs) + " 只：" + N(v) + " V ÷ " + N(b.voltage) + " V = " +
                       I(bs));
     const int bp = CountFor(c.demand.requiredAH, b.capacity);
@@ -154,9 +164,17 @@ SystemConfiguration ConfigureSystem(const ConfigurationDemand& demand, const Mod
         c.problems.push_back("计算结果不完整（系统电压、需求功率和需求容量都须大于 0），无法配置");
         return c;
     }
-    if (module) ConfigureModules(c, *module, controller);
-    if (battery) ConfigureBattery(c, *battery);
-    if (controller) ConfigureController(c, *controller, module);
+    const auto part = [&c](const char* name, const auto& configure) {
+        try {
+            configure();
+        } catch (const TooMany&) {
+            c.problems.push_back(std::string(name) + "所需数量超过 " + N(kMaxCount) +
+                                 "，请检查设备参数和计算结果");
+        }
+    };
+    if (module) part("组件", [&] { ConfigureModules(c, *module, controller); });
+    if (battery) part("蓄电池", [&] { ConfigureBattery(c, *battery); });
+    if (controller) part("控制器", [&] { ConfigureController(c, *controller, module); });
     for (const BomLine& line : c.bom) c.total += line.amount;
     return c;
 }

@@ -127,6 +127,13 @@ TEST(ConfigurationLines, MpptLinesAndPartsLeftOut) {
     const SystemConfiguration none = ConfigureSystem({24, 0, 71.4}, &k100W, &k12V100, &kPwm30);
     EXPECT_FALSE(none.problems.empty());
     EXPECT_TRUE(none.bom.empty());
+
+    // A demand no small system meets is a problem of its part, not a count that overflows.
+    const SystemConfiguration huge = ConfigureSystem({24, 1e12, 71.4}, &k100W, &k12V100, &kPwm30);
+    ASSERT_EQ(huge.problems.size(), 1u);
+    EXPECT_EQ(huge.problems[0], "组件所需数量超过 10000，请检查设备参数和计算结果");
+    EXPECT_FALSE(huge.array);
+    EXPECT_TRUE(huge.bank);
 }
 
 TEST(ConfigurationDemandOf, TakesTheShownResultsAndTheWorkingVoltage) {
