@@ -25,8 +25,12 @@ TDMEquipment* Equipment() {
     return DMEquipment;
 }
 
+// "计算方法一", "计算方法二", ...: the method's name as the panel's options give it.
 QString MethodName(SizingMethod method) {
-    return method == SizingMethod::Two ? "计算方法二" : "计算方法一";
+    static const QString kNumbers = "一二三四五六七八九";
+    const int number = static_cast<int>(method);
+    return "计算方法" + (number >= 1 && number <= kNumbers.size() ? QString(kNumbers[number - 1])
+                                                                  : QString::number(number));
 }
 
 template <class T>
