@@ -121,16 +121,16 @@ void CheckController(const ControllerModel& c) {
 }
 
 std::string EquipmentLibraryCsv(const EquipmentLibrary& library) {
+    // As many decimals as a data sheet gives, so that a listed row reads back unchanged.
+    const auto n = [](double value) { return PlainNumber(value, 6); };
     std::string csv;
     for (const ModuleModel& m : library.modules)
-        csv += Join({"组件", m.model, PlainNumber(m.wp), PlainNumber(m.vmp), PlainNumber(m.voc),
-                     PlainNumber(m.imp), PlainNumber(m.isc), PlainNumber(m.price)});
+        csv += Join({"组件", m.model, n(m.wp), n(m.vmp), n(m.voc), n(m.imp), n(m.isc), n(m.price)});
     for (const BatteryModel& b : library.batteries)
-        csv += Join({"蓄电池", b.model, PlainNumber(b.voltage), PlainNumber(b.capacity),
-                     PlainNumber(b.price)});
+        csv += Join({"蓄电池", b.model, n(b.voltage), n(b.capacity), n(b.price)});
     for (const ControllerModel& c : library.controllers)
-        csv += Join({"控制器", c.model, c.type, c.systemVoltages, PlainNumber(c.ratedCurrent),
-                     PlainNumber(c.maxInputVoltage), PlainNumber(c.price)});
+        csv += Join({"控制器", c.model, c.type, c.systemVoltages, n(c.ratedCurrent),
+                     n(c.maxInputVoltage), n(c.price)});
     return csv;
 }
 

@@ -199,9 +199,11 @@ TEST(EquipmentChecks, BatteriesAndControllers) {
 }
 
 TEST(EquipmentCsv, OneRowPerModelQuotedWhereNeeded) {
-    EquipmentLibrary library{{k100W}, {{"铅酸, 12V", 12, 100, 600}}, {kMppt40}};
+    EquipmentLibrary library{{{"100W", 100, 18.0, 21.6, 5.555, 6.0, 230.5}},
+                             {{"铅酸, 12V", 12, 100, 600}},
+                             {kMppt40}};
     EXPECT_EQ(EquipmentLibraryCsv(library),
-              "组件,100W,100,18,21.6,5.56,6,230\n"
+              "组件,100W,100,18,21.6,5.555,6,230.5\n"
               "蓄电池,\"铅酸, 12V\",12,100,600\n"
               "控制器,MPPT40,MPPT,12/24/48,40,150,650\n");
 }
