@@ -32,11 +32,11 @@ const T* Checked(const T& row, Check check) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const FuzzFields f(data, size);
     const ConfigurationDemand demand{Number(f[0]), Number(f[1]), Number(f[2])};
-    const ModuleModel module{"m", Number(f[3]), Number(f[4]), Number(f[5]),
+    const ModuleModel module{"m",          Number(f[3]), Number(f[4]), Number(f[5]),
                              Number(f[6]), Number(f[7]), Number(f[8])};
     const BatteryModel battery{"b", Number(f[9]), Number(f[10]), Number(f[11])};
-    const ControllerModel controller{"c",           f[12], f[13], Number(f[14]), Number(f[15]),
-                                     Number(f[16])};
+    const ControllerModel controller{"c",           f[12],         f[13],
+                                     Number(f[14]), Number(f[15]), Number(f[16])};
     try {
         ParseSystemVoltages(f[13]);
     } catch (const AppError&) {

@@ -150,8 +150,8 @@ void TFrmSystemConfig::BuildControls() {
     // The bill is a handful of rows: it keeps its height and the rest of the window stays free.
     tbBom->setMinimumHeight(140);
     tbBom->setMaximumHeight(160);
-    for (QWidget* w : std::initializer_list<QWidget*>{lbDemand, lbLines, lbProblems, tbBom,
-                                                       lbOverSizing})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lbDemand, lbLines, lbProblems, tbBom, lbOverSizing})
         column->addWidget(w);
     column->addStretch(1);
     SetContent(content);
@@ -161,8 +161,8 @@ void TFrmSystemConfig::Follow(TFrmControlPanel* panel) {
     if (panel != m_panel) {
         disconnect(m_following);
         m_panel = panel;
-        m_following = connect(panel, &TFrmControlPanel::Calculated, this,
-                              &TFrmSystemConfig::ShowPanelResult);
+        m_following =
+            connect(panel, &TFrmControlPanel::Calculated, this, &TFrmSystemConfig::ShowPanelResult);
     }
     ShowPanelResult();
 }

@@ -1,12 +1,12 @@
 #include "screens/UFrmEquipment.h"
 
 #include <QAbstractItemDelegate>
-#include <algorithm>
 #include <QAction>
 #include <QLabel>
 #include <QLayout>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
 
 #include "app/AppError.h"
 #include "app/UDMMain.h"
@@ -94,8 +94,11 @@ void TFrmEquipment::FormCreate() {
         UsePlainLook(grid);
     }
     dbgdControllers->setItemDelegateForColumn(
-        1, new NameListDelegate([] { return QStringList{kControllerPwm, kControllerMppt}; },
-                                dbgdControllers));
+        1, new NameListDelegate(
+               [] {
+                   return QStringList{kControllerPwm, kControllerMppt};
+               },
+               dbgdControllers));
 }
 
 EquipmentKind TFrmEquipment::CurrentKind() const {
@@ -104,9 +107,12 @@ EquipmentKind TFrmEquipment::CurrentKind() const {
 
 QTableView* TFrmEquipment::Grid(EquipmentKind kind) const {
     switch (kind) {
-        case EquipmentKind::Module: return dbgdQry;
-        case EquipmentKind::Battery: return dbgdBatteries;
-        case EquipmentKind::Controller: return dbgdControllers;
+        case EquipmentKind::Module:
+            return dbgdQry;
+        case EquipmentKind::Battery:
+            return dbgdBatteries;
+        case EquipmentKind::Controller:
+            return dbgdControllers;
     }
     return dbgdQry;
 }

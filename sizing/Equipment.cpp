@@ -114,7 +114,8 @@ void CheckController(const ControllerModel& c) {
         throw AppError("型号“" + c.model + "”：" + e.what());
     }
     RequirePositive(c.model, c.ratedCurrent, "额定电流");
-    if (c.IsMppt()) RequirePositive(c.model, c.maxInputVoltage, "最大输入电压");
+    if (c.IsMppt())
+        RequirePositive(c.model, c.maxInputVoltage, "最大输入电压");
     else if (!std::isfinite(c.maxInputVoltage) || c.maxInputVoltage < 0)
         throw AppError("型号“" + c.model + "”的最大输入电压不能为负数。");
     RequirePrice(c.model, c.price);

@@ -73,8 +73,8 @@ void ConfigureModules(SystemConfiguration& c, const ModuleModel& m,
     if (c.demand.requiredW > 0) {
         c.overSizing = (array.power / c.demand.requiredW - 1) * 100;
         c.overSizingLine = "超配：方阵 " + N(array.power) + " W ÷ 需求 " +
-                           N(c.demand.requiredW, 1) + " W = " +
-                           FormatFixed(array.power / c.demand.requiredW * 100, 1, '.') +
+                           N(c.demand.requiredW, 1) +
+                           " W = " + FormatFixed(array.power / c.demand.requiredW * 100, 1, '.') +
                            "%，超出 " + FormatFixed(*c.overSizing, 1, '.') + "%";
     }
 }
@@ -90,8 +90,8 @@ void ConfigureBattery(SystemConfiguration& c, const BatteryModel& b) {
         return;
     }
     const int bs = CheckedCount(whole);
-    c.lines.push_back("蓄电池串联 " + I(bs) + " 只：" + N(v) + " V ÷ " + N(b.voltage) + " V = " +
-                      I(bs));
+    c.lines.push_back("蓄电池串联 " + I(bs) + " 只：" + N(v) + " V ÷ " + N(b.voltage) +
+                      " V = " + I(bs));
     const int bp = CountFor(c.demand.requiredAH, b.capacity);
     c.lines.push_back("蓄电池并联 " + I(bp) + " 组：" + N(c.demand.requiredAH, 1) + " AH ÷ " +
                       N(b.capacity) + " AH，向上取整为 " + I(bp));

@@ -22,7 +22,7 @@ ConfigurationDemand DemandOfResult(const SizingResult& result);
 
 // One line of the bill of materials.
 struct BomLine {
-    std::string name;   // "光伏组件", "蓄电池", "控制器"
+    std::string name;  // "光伏组件", "蓄电池", "控制器"
     std::string model;
     int quantity = 0;
     double unitPrice = 0;  // yuan
@@ -30,14 +30,14 @@ struct BomLine {
 };
 
 struct ModuleArray {
-    int inSeries = 0;    // Ns
-    int strings = 0;     // Np
+    int inSeries = 0;  // Ns
+    int strings = 0;   // Np
     int Count() const { return inSeries * strings; }
-    double power = 0;    // Ns x Np x Wp, W
+    double power = 0;  // Ns x Np x Wp, W
 };
 
 struct BatteryBank {
-    int inSeries = 0;  // Bs
+    int inSeries = 0;    // Bs
     int inParallel = 0;  // Bp
     int Count() const { return inSeries * inParallel; }
     double capacity = 0;  // Bp x unit AH
@@ -73,8 +73,7 @@ struct SystemConfiguration {
 // the modules need it to be known. A refusal (no string fits, a battery unit or controller
 // that does not fit the system voltage) is a problem line, never an exception.
 SystemConfiguration ConfigureSystem(const ConfigurationDemand& demand, const ModuleModel* module,
-                                    const BatteryModel* battery,
-                                    const ControllerModel* controller);
+                                    const BatteryModel* battery, const ControllerModel* controller);
 
 // The bill of materials as CSV: UTF-8, '.' decimals, the header 名称,型号,数量,单价,金额, one row
 // per item, then the total ("合计" with the amount in the last column).

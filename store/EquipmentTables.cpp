@@ -161,17 +161,17 @@ void AddMissingTables(SqliteConnection& db) {
 EquipmentLibrary ReadEquipmentLibrary(SqliteConnection& db) {
     if (!HasEquipmentTables(db)) return GenericEquipment();
     EquipmentLibrary library;
-    SqliteStatement modules(
-        db, "SELECT model, wp, vmp, voc, imp, isc, price FROM equipment_modules");
+    SqliteStatement modules(db,
+                            "SELECT model, wp, vmp, voc, imp, isc, price FROM equipment_modules");
     while (modules.Step())
         library.modules.push_back({Text(modules, 0), Real(modules, 1), Real(modules, 2),
                                    Real(modules, 3), Real(modules, 4), Real(modules, 5),
                                    Real(modules, 6)});
-    SqliteStatement batteries(
-        db, "SELECT model, voltage, capacity, price FROM equipment_batteries");
+    SqliteStatement batteries(db,
+                              "SELECT model, voltage, capacity, price FROM equipment_batteries");
     while (batteries.Step())
-        library.batteries.push_back({Text(batteries, 0), Real(batteries, 1), Real(batteries, 2),
-                                     Real(batteries, 3)});
+        library.batteries.push_back(
+            {Text(batteries, 0), Real(batteries, 1), Real(batteries, 2), Real(batteries, 3)});
     SqliteStatement controllers(db,
                                 "SELECT model, ctype, voltages, rated, maxinput, price FROM "
                                 "equipment_controllers");

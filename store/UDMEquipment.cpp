@@ -41,17 +41,26 @@ ControllerModel ControllerAt(const DataTable& t, int row) {
 
 void CheckRow(EquipmentKind kind, const DataTable& t, int row) {
     switch (kind) {
-        case EquipmentKind::Module: CheckModule(ModuleAt(t, row)); break;
-        case EquipmentKind::Battery: CheckBattery(BatteryAt(t, row)); break;
-        case EquipmentKind::Controller: CheckController(ControllerAt(t, row)); break;
+        case EquipmentKind::Module:
+            CheckModule(ModuleAt(t, row));
+            break;
+        case EquipmentKind::Battery:
+            CheckBattery(BatteryAt(t, row));
+            break;
+        case EquipmentKind::Controller:
+            CheckController(ControllerAt(t, row));
+            break;
     }
 }
 
 const char* KindName(EquipmentKind kind) {
     switch (kind) {
-        case EquipmentKind::Module: return "组件";
-        case EquipmentKind::Battery: return "蓄电池";
-        case EquipmentKind::Controller: return "控制器";
+        case EquipmentKind::Module:
+            return "组件";
+        case EquipmentKind::Battery:
+            return "蓄电池";
+        case EquipmentKind::Controller:
+            return "控制器";
     }
     return "";
 }
@@ -87,9 +96,12 @@ void TDMEquipment::Open() {
 
 DataTable& TDMEquipment::Table(EquipmentKind kind) {
     switch (kind) {
-        case EquipmentKind::Module: return dtModules;
-        case EquipmentKind::Battery: return dtBatteries;
-        case EquipmentKind::Controller: return dtControllers;
+        case EquipmentKind::Module:
+            return dtModules;
+        case EquipmentKind::Battery:
+            return dtBatteries;
+        case EquipmentKind::Controller:
+            return dtControllers;
     }
     return dtModules;
 }

@@ -1,12 +1,12 @@
 // The system configuration window: opened from the panel, it follows the panel's calculations,
 // configures the picked models, keeps the picks, exports the bill and adds to the report.
 #include <QComboBox>
-#include <QPointer>
-#include <filesystem>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTreeView>
+#include <filesystem>
 
 #include "../screens/ScreensTestSupport.h"
 #include "app/UDMMain.h"
@@ -93,9 +93,9 @@ private slots:
         QVERIFY(config->lbDemand->text().contains("需求电池板功率 182.6 W"));
         QVERIFY(config->lbDemand->text().contains("计算方法二"));
         const QString lines = config->lbLines->text();
-        for (const char* line : {"组件串联 2 块：2 × 18.0 V ≥ 1.25 × 24 V",
-                                 "方阵：2 × 1 = 2 块，200 W", "蓄电池串联 2 只：24 V ÷ 12 V = 2",
-                                 "控制器 1 台：7.5 A ÷ 30 A，向上取整为 1"})
+        for (const char* line :
+             {"组件串联 2 块：2 × 18.0 V ≥ 1.25 × 24 V", "方阵：2 × 1 = 2 块，200 W",
+              "蓄电池串联 2 只：24 V ÷ 12 V = 2", "控制器 1 台：7.5 A ÷ 30 A，向上取整为 1"})
             QVERIFY2(lines.contains(line), line);
         QVERIFY(config->lbProblems->text().isEmpty());
         QCOMPARE(config->tbBom->rowCount(), 4);
@@ -105,8 +105,9 @@ private slots:
         QCOMPARE(Cell(config->tbBom, 3, 4), QString("1770.00"));
         QCOMPARE(config->lbOverSizing->text(),
                  QString("超配：方阵 200 W ÷ 需求 182.6 W = 109.5%，超出 9.5%"));
-        QCOMPARE(m_program->Query("SELECT theValue FROM sys_conf WHERE theVar = 'equipment_battery'"),
-                 QStringList{"铅酸蓄电池 12V 100AH"});
+        QCOMPARE(
+            m_program->Query("SELECT theValue FROM sys_conf WHERE theVar = 'equipment_battery'"),
+            QStringList{"铅酸蓄电池 12V 100AH"});
 
         // The next calculation of the panel, by method one, is followed at once.
         m_panel->crFomula1->setChecked(true);
@@ -143,8 +144,13 @@ private slots:
         equipment.NewRecord(EquipmentKind::Module);
         DataTable& t = equipment.dtModules;
         t.FieldByName("model").SetAsString("自有组件 150W");
-        for (const auto& [field, value] : std::initializer_list<std::pair<const char*, double>>{
-                 {"wp", 150}, {"vmp", 18.5}, {"voc", 22.5}, {"imp", 8.1}, {"isc", 8.7}, {"price", 320}})
+        for (const auto& [field, value] :
+             std::initializer_list<std::pair<const char*, double>>{{"wp", 150},
+                                                                   {"vmp", 18.5},
+                                                                   {"voc", 22.5},
+                                                                   {"imp", 8.1},
+                                                                   {"isc", 8.7},
+                                                                   {"price", 320}})
             t.FieldByName(field).SetAsFloat(value);
         equipment.SaveRecord();
         QVERIFY(config->cbModule->findText("自有组件 150W") > 0);

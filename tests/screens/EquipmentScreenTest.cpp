@@ -26,7 +26,7 @@ private:
         QVERIFY(editor);
         TypeText(editor, model);
         QTest::keyClick(editor, Qt::Key_Return);  // the cell takes the text, as Enter does
-        QCoreApplication::processEvents();  // the delegate commits in a queued call
+        QCoreApplication::processEvents();        // the delegate commits in a queued call
         QAbstractItemModel* cells = grid->model();
         const int row = grid->currentIndex().row();
         for (int c = 0; c < values.size(); ++c)
@@ -64,8 +64,9 @@ private slots:
         TypeRow(form, "MPPT 60A", {"MPPT", "12/24/48", "60", "150", "1200"});
         ClickBarItem(*form, form->SaveReport);
         QCOMPARE(m_program->Boxes().Shown().size(), size_t(0));
-        QCOMPARE(m_program->Query("SELECT isc FROM equipment_modules WHERE model = '自有组件 150W'"),
-                 QStringList{"8.7"});
+        QCOMPARE(
+            m_program->Query("SELECT isc FROM equipment_modules WHERE model = '自有组件 150W'"),
+            QStringList{"8.7"});
         QCOMPARE(
             m_program->Query("SELECT voltages FROM equipment_controllers WHERE model = 'MPPT 60A'"),
             QStringList{"12/24/48"});

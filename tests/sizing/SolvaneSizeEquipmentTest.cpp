@@ -15,9 +15,11 @@ ProgramRun RunTool(const std::vector<std::string>& args) {
     return RunProgram(SOLVANE_SIZE_EXE, args);
 }
 
-const std::vector<std::string> kBeijingPicks{
-    "--city",    "北京市", "--method",     "2", "--module", "36片单晶组件 100W", "--battery",
-    "铅酸蓄电池 12V 100AH", "--controller", "PWM控制器 30A"};
+const std::vector<std::string> kBeijingPicks{"--city",       "北京市",
+                                             "--method",     "2",
+                                             "--module",     "36片单晶组件 100W",
+                                             "--battery",    "铅酸蓄电池 12V 100AH",
+                                             "--controller", "PWM控制器 30A"};
 
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
@@ -63,9 +65,9 @@ TEST_F(SolvaneSizeEquipment, AnUnknownModelIsABadCommandLineNamingIt) {
 
 TEST_F(SolvaneSizeEquipment, ListsTheLibraryWithAModelOfTheUsersOwn) {
     SqliteConnection::Open(installation.DatabasePath())
-        ->Execute("INSERT INTO equipment_modules VALUES ('自有组件', 150, 18.5, 22.5, 8.1, 8.7, 320)");
-    const ProgramRun run =
-        RunTool({"--list-equipment", "--database", installation.DatabasePath()});
+        ->Execute(
+            "INSERT INTO equipment_modules VALUES ('自有组件', 150, 18.5, 22.5, 8.1, 8.7, 320)");
+    const ProgramRun run = RunTool({"--list-equipment", "--database", installation.DatabasePath()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("组件,36片单晶组件 100W,100,18,21.6,5.56,6,230\n"), std::string::npos);
     EXPECT_NE(run.out.find("组件,自有组件,150,18.5,22.5,8.1,8.7,320\n"), std::string::npos);

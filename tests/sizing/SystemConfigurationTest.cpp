@@ -31,10 +31,10 @@ struct RuleCase {
     const ModuleModel* module;
     const BatteryModel* battery;
     const ControllerModel* controller;
-    int inSeries, strings;           // 0: no array
+    int inSeries, strings;              // 0: no array
     int batteriesInSeries, inParallel;  // 0: no bank
-    int controllerCount;             // 0: no controller
-    const char* problemPart;         // a part of the one problem; "" for none
+    int controllerCount;                // 0: no controller
+    const char* problemPart;            // a part of the one problem; "" for none
 };
 
 void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
@@ -69,21 +69,49 @@ INSTANTIATE_TEST_SUITE_P(
         // 1.25 x 1600 W / 48 V = 41.7 A: two 40 A controllers.
         RuleCase{"System48V", {48, 1500, 300}, &k100W, &k12V200, &kMppt40, 4, 4, 4, 2, 2, ""},
         // 1.25 x 12 V = 15 V exactly; 120 W over 60 W and 200 AH over 100 AH are whole.
-        RuleCase{"ExactMultiples", {12, 120, 200}, &kExact15V, &k12V100, &kPwm20, 1, 2, 1, 2, 1, ""},
-        RuleCase{"BatteryDoesNotFit", {24, 182.6, 71.4}, &k100W, &k36V50, &kPwm30, 2, 1, 0, 0, 1,
+        RuleCase{
+            "ExactMultiples", {12, 120, 200}, &kExact15V, &k12V100, &kPwm20, 1, 2, 1, 2, 1, ""},
+        RuleCase{"BatteryDoesNotFit",
+                 {24, 182.6, 71.4},
+                 &k100W,
+                 &k36V50,
+                 &kPwm30,
+                 2,
+                 1,
+                 0,
+                 0,
+                 1,
                  "不是整数"},
         // 48 V on 400 W modules: 2 x 31 V; 2 x 37.1 V x 1.15 = 85.3 V fits 90 V. On 100 W
         // modules 4 x 21.6 V x 1.15 = 99.4 V does not.
         RuleCase{"MpptStringFits", {48, 800, 100}, &k400W, &k12V100, &kMppt90V, 2, 1, 4, 1, 1, ""},
-        RuleCase{"MpptStringLimitedByVoc", {48, 800, 100}, &k100W, &k12V100, &kMppt90V, 0, 0, 4,
-                 1, 0, "没有合适的组串"},
+        RuleCase{"MpptStringLimitedByVoc",
+                 {48, 800, 100},
+                 &k100W,
+                 &k12V100,
+                 &kMppt90V,
+                 0,
+                 0,
+                 4,
+                 1,
+                 0,
+                 "没有合适的组串"},
         // PWM: 1.25 x 4 strings x 6 A = 30 A: one 30 A controller, two 20 A ones.
-        RuleCase{"PwmCurrentAtRating", {24, 800, 100}, &k100W, &k12V100, &kPwm30, 2, 4, 2, 1, 1,
-                 ""},
-        RuleCase{"PwmCurrentOverRating", {24, 800, 100}, &k100W, &k12V100, &kPwm20, 2, 4, 2, 1, 2,
-                 ""},
-        RuleCase{"ControllerVoltageRefused", {48, 800, 100}, &k400W, &k12V100, &kPwm30, 2, 1, 4,
-                 1, 0, "不含系统电压 48 V"}),
+        RuleCase{
+            "PwmCurrentAtRating", {24, 800, 100}, &k100W, &k12V100, &kPwm30, 2, 4, 2, 1, 1, ""},
+        RuleCase{
+            "PwmCurrentOverRating", {24, 800, 100}, &k100W, &k12V100, &kPwm20, 2, 4, 2, 1, 2, ""},
+        RuleCase{"ControllerVoltageRefused",
+                 {48, 800, 100},
+                 &k400W,
+                 &k12V100,
+                 &kPwm30,
+                 2,
+                 1,
+                 4,
+                 1,
+                 0,
+                 "不含系统电压 48 V"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfigurationLines, ShowEveryRuleWithItsNumbersAndThePricedList) {
@@ -171,15 +199,17 @@ TEST_P(ModuleRefusals, NameTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModuleRefusals,
-    ::testing::Values(RefusalCase{"EmptyModel", {" ", 100, 18, 21.6, 5.56, 6, 1}, "型号不能为空"},
-                      RefusalCase{"ZeroPower", {"m", 0, 18, 21.6, 5.56, 6, 1}, "峰值功率必须大于 0"},
-                      RefusalCase{"NegativeVmp", {"m", 100, -1, 21.6, 5.56, 6, 1}, "峰值电压"},
-                      RefusalCase{"VocEqualsVmp", {"m", 100, 18, 18, 5.56, 6, 1},
-                                  "开路电压 18 V 必须大于峰值电压 18 V"},
-                      RefusalCase{"IscBelowImp", {"m", 100, 18, 21.6, 5.56, 5.5, 1},
-                                  "短路电流 5.5 A 不能小于峰值电流 5.56 A"},
-                      RefusalCase{"ZeroCurrent", {"m", 100, 18, 21.6, 0, 6, 1}, "峰值电流"},
-                      RefusalCase{"NegativePrice", {"m", 100, 18, 21.6, 5.56, 6, -1}, "单价"}),
+    ::testing::Values(
+        RefusalCase{"EmptyModel", {" ", 100, 18, 21.6, 5.56, 6, 1}, "型号不能为空"},
+        RefusalCase{"ZeroPower", {"m", 0, 18, 21.6, 5.56, 6, 1}, "峰值功率必须大于 0"},
+        RefusalCase{"NegativeVmp", {"m", 100, -1, 21.6, 5.56, 6, 1}, "峰值电压"},
+        RefusalCase{
+            "VocEqualsVmp", {"m", 100, 18, 18, 5.56, 6, 1}, "开路电压 18 V 必须大于峰值电压 18 V"},
+        RefusalCase{"IscBelowImp",
+                    {"m", 100, 18, 21.6, 5.56, 5.5, 1},
+                    "短路电流 5.5 A 不能小于峰值电流 5.56 A"},
+        RefusalCase{"ZeroCurrent", {"m", 100, 18, 21.6, 0, 6, 1}, "峰值电流"},
+        RefusalCase{"NegativePrice", {"m", 100, 18, 21.6, 5.56, 6, -1}, "单价"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EquipmentChecks, BatteriesAndControllers) {
@@ -199,9 +229,8 @@ TEST(EquipmentChecks, BatteriesAndControllers) {
 }
 
 TEST(EquipmentCsv, OneRowPerModelQuotedWhereNeeded) {
-    EquipmentLibrary library{{{"100W", 100, 18.0, 21.6, 5.555, 6.0, 230.5}},
-                             {{"铅酸, 12V", 12, 100, 600}},
-                             {kMppt40}};
+    EquipmentLibrary library{
+        {{"100W", 100, 18.0, 21.6, 5.555, 6.0, 230.5}}, {{"铅酸, 12V", 12, 100, 600}}, {kMppt40}};
     EXPECT_EQ(EquipmentLibraryCsv(library),
               "组件,100W,100,18,21.6,5.555,6,230.5\n"
               "蓄电池,\"铅酸, 12V\",12,100,600\n"

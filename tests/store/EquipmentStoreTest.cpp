@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
+#include "StoreFixture.h"
 #include "app/AppError.h"
 #include "app/UDMMain.h"
 #include "store/EquipmentTables.h"
 #include "store/UDMEquipment.h"
-#include "StoreFixture.h"
 #include "support/TestInstallation.h"
 
 namespace {
@@ -57,8 +57,8 @@ TEST_F(OlderCopyTest, GainsTheTablesOnceKeepingEveryRow) {
     db->Execute("DELETE FROM equipment_controllers WHERE model = 'PWM控制器 20A'");
     AddMissingTables(*db);  // up to date: nothing is added back or replaced
     EXPECT_EQ(Count(*db, "SELECT count(*) FROM equipment_modules WHERE price = 1"), 1);
-    EXPECT_EQ(Count(*db, "SELECT count(*) FROM equipment_controllers WHERE model = 'PWM控制器 20A'"),
-              0);
+    EXPECT_EQ(
+        Count(*db, "SELECT count(*) FROM equipment_controllers WHERE model = 'PWM控制器 20A'"), 0);
 }
 
 TEST_F(OlderCopyTest, ATableAlreadyThereKeepsItsRows) {
