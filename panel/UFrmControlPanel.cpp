@@ -20,6 +20,11 @@
 #include "app/AppError.h"
 #include "app/TextConversion.h"
 #include "app/UDMMain.h"
+#include "panel/CityTreeView.h"
+#include "panel/PopupEdit.h"
+#include "panel/SpinEdit.h"
+#include "panel/UFrmMonthChart.h"
+#include "panel/UFrmSystemConfig.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TemplateExport.h"
 #include "report/SavedReport.h"
@@ -29,12 +34,8 @@
 #include "shell/UFrmMain.h"
 #include "sizing/CitySites.h"
 #include "sizing/NumberText.h"
-#include "panel/PopupEdit.h"
 #include "sizing/ProjectLoad.h"
 #include "sizing/SizingCalculation.h"
-#include "panel/SpinEdit.h"
-#include "panel/UFrmMonthChart.h"
-#include "panel/UFrmSystemConfig.h"
 #include "store/UDMSuntime.h"
 
 namespace {
@@ -138,17 +139,6 @@ QRadioButton* NewRadio(QWidget* parent, const char* name, const QString& caption
     auto* radio = Place(new QRadioButton(caption, parent), name, left, top, width, 17);
     radio->setChecked(checked);
     return radio;
-}
-
-// The latitude field: as the locations table stores it ("39.9050") or with the user's decimal
-// separator; none when empty or no number.
-std::optional<double> PanelLatitude(const std::string& text) {
-    if (const auto latitude = LatitudeOf(text)) return latitude;
-    try {
-        return static_cast<double>(StrToFloat(text, SpinEdit::DecimalSeparator()));
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
 }
 
 // Writes the three results into the panel's read-only fields as they are computed.
@@ -256,6 +246,30 @@ void TFrmControlPanel::BuildRadiationGroup() {
     edRadiance = NewSpin(GroupBox5, "edRadiance", 82, 18, 82, "1");
     LabelBefore("平均辐射量：", edRadiance);
     LabelAfter(edRadiance, "KW/m2");
+
+    // The tilt and the efficiency belong to no single method: method two sizes the panel with
+    // them and method one's check lines use them, so they sit apart from the methods.
+    QStringList tilts{QString::fromUtf8(kBestTiltText)};
+    tilts << NumberItems(0, 90);
+    cbTilt = NewFreeTextCombo(GroupBox5, "cbTilt", 313, 18, 65, tilts);
+    LabelBefore("安装倾角：", cbTilt);
+    LabelAfter(cbTilt, "°");
+    edEfficiency = Place(new QSpinBox(GroupBox5), "edEfficiency", 470, 18, 60);
+    edEfficiency->setRange(10, 100);
+    edEfficiency->setValue(80);
+    LabelBefore("系统效率：", edEfficiency);
+    QLabel* percent = LabelAfter(edEfficiency, "%");
+    const QString shared =
+        "计算方法二按它们计算电池板功率；计算方法一只在校核月份和充满天数两行中用到它们。";
+    auto* note = new QLabel("（两种方法共用）", GroupBox5);
+    note->setObjectName("lbSharedEntries");
+    note->setEnabled(false);  // drawn grey: a remark, not a control
+    note->adjustSize();
+    note->move(percent->x() + percent->width() + 2 * kLabelGap,
+               edEfficiency->y() + (edEfficiency->height() - note->height()) / 2);
+    for (QWidget* entry : {static_cast<QWidget*>(cbTilt), static_cast<QWidget*>(edEfficiency),
+                           static_cast<QWidget*>(note)})
+        entry->setToolTip(shared);
 }
 
 void TFrmControlPanel::BuildBatteryGroup() {
@@ -295,16 +309,6 @@ void TFrmControlPanel::BuildMethodGroup() {
 
     crFomula2 = NewRadio(GroupBox4, "crFomula2", "计算方法二", 10, 137, 113, false);
     connect(crFomula2, &QRadioButton::clicked, this, Guarded([this] { crFomula2Click(); }));
-    QStringList tilts{QString::fromUtf8(kBestTiltText)};
-    tilts << NumberItems(0, 90);
-    cbTilt = NewFreeTextCombo(GroupBox4, "cbTilt", 213, 135, 65, tilts);
-    LabelBefore("安装倾角：", cbTilt);
-    LabelAfter(cbTilt, "°");
-    edEfficiency = Place(new QSpinBox(GroupBox4), "edEfficiency", 375, 135, 60);
-    edEfficiency->setRange(10, 100);
-    edEfficiency->setValue(80);
-    LabelBefore("系统效率：", edEfficiency);
-    LabelAfter(edEfficiency, "%");
 }
 
 void TFrmControlPanel::BuildResults() {
@@ -334,7 +338,7 @@ void TFrmControlPanel::BuildResults() {
 }
 
 void TFrmControlPanel::BuildCityTree() {
-    cityTreeList = new QTreeView;
+    cityTreeList = new CityTreeView;
     cityTreeList->setObjectName("cityTreeList");
     cityTreeList->resize(263, 151);
     cityTreeList->setUniformRowHeights(true);
@@ -353,7 +357,8 @@ void TFrmControlPanel::BuildCityTree() {
     connect(cityTreeList, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         RunShowingErrors([this, &index] { cityTreeListClick(index); });
     });
-    // Enter picks the highlighted city as a click does (see eventFilter).
+    // Enter picks the highlighted city as a click does; on a province it opens or closes it
+    // (see eventFilter).
     cityTreeList->installEventFilter(this);
 }
 
@@ -395,10 +400,13 @@ SizingEntries TFrmControlPanel::ReadEntries() const {
 
     entries.method = crFomula2->isChecked() ? SizingMethod::Two : SizingMethod::One;
     entries.standardCoefficient = crRate1->isChecked();
+    // The months and the latitude of one city, the one whose name and coefficient are shown.
     if (m_pickedCity && DMSuntime && m_pickedCity->city == cbCity->text() &&
-        m_pickedCity->sunRate == edSunRate1->text())
+        m_pickedCity->sunRate == edSunRate1->text()) {
         entries.cityMonths = DMSuntime->MonthsOf(m_pickedCity->locationId);
-    entries.latitude = PanelLatitude(edLatitude->text().toStdString());
+        entries.latitude = m_pickedCity->latitude;
+    }
+
     entries.tilt = cbTilt->currentText().toStdString();
     entries.efficiency = edEfficiency->value();
     entries.city = cbCity->text().toStdString();
@@ -415,6 +423,7 @@ bool TFrmControlPanel::Calculate() {
         // The results are partly new: the lines about the old ones no longer hold.
         m_lastResult.reset();
         ShowCheck(m_lastResult);
+        emit CalculationFailed();
         throw;
     }
     if (!result) return false;
@@ -450,6 +459,10 @@ void TFrmControlPanel::cbRainDaysPropertiesChange() {
 bool TFrmControlPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cityTreeList && IsEnterKey(event)) {
         const QModelIndex current = cityTreeList->currentIndex();
+        if (cityTreeList->IsGroup(current)) {  // a province is no city to pick
+            cityTreeList->setExpanded(current, !cityTreeList->isExpanded(current));
+            return true;
+        }
         if (current.isValid()) {
             RunShowingErrors([this, &current] { cityTreeListClick(current); });
             return true;
@@ -487,11 +500,15 @@ void TFrmControlPanel::cityTreeListClick(const QModelIndex& index) {
     edSunRate1->setText(ShownNumber(suntime.FieldByName("avgtime")));
     cbCity->CloseUp();
     const std::int64_t locationId = suntime.FieldByName("location_id").AsInteger();
-    m_pickedCity = PickedCity{locationId, cbCity->text(), edSunRate1->text()};
+    m_pickedCity = PickedCity{locationId, cbCity->text(), edSunRate1->text(), std::nullopt};
+    // A city without coordinates shows none, rather than the previous city's.
+    edLongitude->clear();
+    edLatitude->clear();
     DataTable& locations = DMSuntime->dtLocations;
     if (locations.FindKey({FieldValue(locationId)})) {
         edLongitude->setText(ShownNumber(locations.FieldByName("longitude")));
         edLatitude->setText(ShownNumber(locations.FieldByName("latitude")));
+        m_pickedCity->latitude = LatitudeOf(locations.FieldByName("latitude").AsString());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "panel/CityTreeView.h"
 #include "shell/UFrmNoCloseBase.h"
 #include "sizing/SizingCalculation.h"
 
@@ -18,7 +19,6 @@ class QLineEdit;
 class QModelIndex;
 class QRadioButton;
 class QSpinBox;
-class QTreeView;
 class SpinEdit;
 
 // The quick calculation panel: a tool window of the main window, at most one, opened when the
@@ -77,6 +77,9 @@ public:
 
     QGroupBox* GroupBox5;
     SpinEdit* edRadiance;
+    // Shared by both methods: method two sizes with them, method one's check lines use them.
+    QComboBox* cbTilt;       // "最佳" or whole degrees 0 to 90
+    QSpinBox* edEfficiency;  // percent
 
     QGroupBox* GroupBox3;
     QComboBox* cbWorkV;
@@ -87,8 +90,6 @@ public:
     QGroupBox* GroupBox4;
     QRadioButton* crFomula1;
     QRadioButton* crFomula2;
-    QComboBox* cbTilt;       // "最佳" or whole degrees 0 to 90
-    QSpinBox* edEfficiency;  // percent
     QLabel* clFomulaText;
     QLabel* clFomulaText1;
     QLabel* clFomulaText2;
@@ -103,13 +104,15 @@ public:
     QAction* reportItem;  // the bar button "计算书"
     QAction* btnSystemConfig;  // "系统配置"
 
-    QTreeView* cityTreeList;
+    CityTreeView* cityTreeList;
     DataSource* dsCity;
     GlobalHotKey* HotKey = nullptr;
 
 signals:
     // A calculation succeeded; LastResult holds it.
     void Calculated();
+    // A calculation failed part-way: there is no result any more (LastResult is none).
+    void CalculationFailed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -136,12 +139,13 @@ private:
     // A rainy-days text being typed that is no integer yet: its conversion error is reported
     // when the user leaves the box, not at every keystroke.
     bool m_rainDaysUnreported = false;
-    // The city picked last, whose monthly sunshine the design month uses while the city and
-    // coefficient fields still hold what the pick wrote into them.
+    // The city picked last, whose monthly sunshine and latitude the design month uses while
+    // the city and coefficient fields still hold what the pick wrote into them.
     struct PickedCity {
         std::int64_t locationId;
         QString city;
         QString sunRate;
+        std::optional<double> latitude;  // none where the city has no coordinates
     };
     std::optional<PickedCity> m_pickedCity;
     std::optional<SizingResult> m_lastResult;
