@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/AppError.h"
+#include "sizing/CitySites.h"  // CsvField
 #include "sizing/NumberText.h"
 
 namespace {
@@ -142,14 +143,4 @@ std::string PlainNumber(double value, int decimals) {
     if (text.back() == '.') text.pop_back();
     if (text == "-0") text = "0";
     return text;
-}
-
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }

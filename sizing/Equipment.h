@@ -68,7 +68,3 @@ std::string EquipmentLibraryCsv(const EquipmentLibrary& library);
 // A number as the configuration and the CSV show it: up to `decimals` decimals, trailing
 // zeros dropped ("18", "18.5", "0.12"), '.' as separator, ties away from zero.
 std::string PlainNumber(double value, int decimals = 2);
-
-// A field for a CSV line: quoted (with doubled quotes) when it holds a comma, quote or line
-// break.
-std::string CsvField(const std::string& text);

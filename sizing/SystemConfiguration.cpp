@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/AppError.h"
+#include "sizing/CitySites.h"  // CsvField
 #include "sizing/NumberText.h"
 #include "sizing/SizingCalculation.h"
 
