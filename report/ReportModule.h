@@ -10,10 +10,15 @@
 inline constexpr const char* kReportModule = "solvane-report";
 inline constexpr const char* kWriteReportFunction = "SolvaneWriteSizingReport";
 
-// Writes the report of a result to path offscreen; false with the error's text in *error.
+struct SystemConfiguration;
+
+// Writes the report of a result (with the system configuration, where there is one) to path
+// offscreen; false with the error's text in *error.
 using WriteReportFunction = bool (*)(const SizingResult& result, const ReportSite& site,
-                                     const std::string& path, std::string* error);
+                                     const std::string& path,
+                                     const SystemConfiguration* configuration, std::string* error);
 
 // Loads the module and writes the report through it; fails with an AppError.
 void WriteSizingReportThroughModule(const SizingResult& result, const ReportSite& site,
-                                    const std::string& path);
+                                    const std::string& path,
+                                    const SystemConfiguration* configuration = nullptr);

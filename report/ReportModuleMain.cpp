@@ -7,9 +7,9 @@
 
 extern "C" __attribute__((visibility("default"))) bool SolvaneWriteSizingReport(
     const SizingResult& result, const ReportSite& site, const std::string& path,
-    std::string* error) {
+    const SystemConfiguration* configuration, std::string* error) {
     try {
-        WriteSizingReportOffscreen(result, site, path);
+        WriteSizingReportOffscreen(result, site, path, configuration);
         return true;
     } catch (const std::exception& e) {
         *error = e.what();
