@@ -180,22 +180,6 @@ TFrmControlPanel::TFrmControlPanel(QWidget* owner) : TFrmNoCloseBase(owner) {
     setWindowTitle("太阳能电池组件和蓄电池选取快速计算面板");
     // Room for method two's row and the two check lines under the results.
     SetClientSize(689, 535 + kMethodTwoRow + 46);
-    if (s_contentsAfterShowing == 0) {
-        BuildContents();
-        return;
-    }
-    QMetaObject::invokeMethod(this, [this] { BuildContents(); }, Qt::QueuedConnection);
-}
-
-TFrmControlPanel::~TFrmControlPanel() {
-    // The tree's model and current-row link go before the tree they serve.
-    if (dsCity) dsCity->SetDataSet(nullptr);
-}
-
-void TFrmControlPanel::BuildContents() {
-    if (m_contentsBuilt) return;
-    const bool shown = isVisible();
-    const QList<QObject*> before = children();
     BuildToolBar();
     BuildLoadGroup();
     BuildSunGroup();
@@ -204,17 +188,11 @@ void TFrmControlPanel::BuildContents() {
     BuildMethodGroup();
     BuildResults();
     BuildCityTree();
-    m_contentsBuilt = true;
-    // Controls made under a window already shown stay hidden until shown, as Qt shows a
-    // window's children: all but those hidden on purpose.
-    if (shown)
-        for (QObject* child : children())
-            if (auto* widget = qobject_cast<QWidget*>(child);
-                widget && !before.contains(child) && !widget->isWindow() &&
-                !(widget->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
-                  widget->testAttribute(Qt::WA_WState_Hidden)))
-                widget->show();
-    if (m_created) SetUpContents();
+}
+
+TFrmControlPanel::~TFrmControlPanel() {
+    // The tree's model and current-row link go before the tree they serve.
+    if (dsCity) dsCity->SetDataSet(nullptr);
 }
 
 void TFrmControlPanel::BuildToolBar() {
@@ -384,17 +362,12 @@ void TFrmControlPanel::BuildCityTree() {
 }
 
 void TFrmControlPanel::FormCreate() {
-    m_created = true;
-    if (m_contentsBuilt) SetUpContents();
-    CentreOnOwner();
-}
-
-void TFrmControlPanel::SetUpContents() {
     cbWorkV->setCurrentIndex(3);
     cbRainDays->setCurrentIndex(3);  // its change proposes the recharge days
     HotKey = new GlobalHotKey(this);
     connect(HotKey, &GlobalHotKey::activated, this, Guarded([this] { dxBarButton1Click(); }));
     WriteFormulaTexts(FormulaTexts);
+    CentreOnOwner();
 }
 
 void TFrmControlPanel::WriteFormulaTexts(const std::array<const char*, 4>& texts) {

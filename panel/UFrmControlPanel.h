@@ -33,19 +33,6 @@ public:
     explicit TFrmControlPanel(QWidget* owner = nullptr);
     ~TFrmControlPanel() override;
 
-    // While one of these lives, a new panel is made as a frame of its size first and gets its
-    // controls by a posted call, right after the main window it opens with is on the screen and
-    // before any input reaches it: the window maps without waiting for them.
-    class ContentsAfterShowing {
-    public:
-        ContentsAfterShowing() { ++s_contentsAfterShowing; }
-        ~ContentsAfterShowing() { --s_contentsAfterShowing; }
-        ContentsAfterShowing(const ContentsAfterShowing&) = delete;
-        ContentsAfterShowing& operator=(const ContentsAfterShowing&) = delete;
-    };
-    // Whether the controls are there (always, but for that short while).
-    bool ContentsBuilt() const { return m_contentsBuilt; }
-
     // Its own creation only, without the family creation rule: the proposals of the combo
     // boxes, the F2 hot key, the formula texts; then the window is centred over the main window.
     void FormCreate() override;
@@ -131,9 +118,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildContents();
-    // The creation step's work on the controls.
-    void SetUpContents();
     void BuildLoadGroup();
     void BuildSunGroup();
     void BuildRadiationGroup();
@@ -165,9 +149,6 @@ private:
     };
     std::optional<PickedCity> m_pickedCity;
     std::optional<SizingResult> m_lastResult;
-    bool m_contentsBuilt = false;
-    bool m_created = false;  // the creation step has run
-    static inline int s_contentsAfterShowing = 0;
 
 public:
     // Fills the panel with the entries prepared from a project, then calculates as F2 does.

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -194,8 +197,10 @@ void TFrmMain::setVisible(bool visible) {
     // (without a window manager, or with one that keeps the focus elsewhere, it may never be).
     if (visible && isVisible() && !m_panelOpenedOnShow) {
         m_panelOpenedOnShow = true;
-        // The panel opens now, its controls come right after the window is on the screen.
-        const TFrmControlPanel::ContentsAfterShowing contentsAfterShowing;
+        // The window goes to the X server now, not when the event loop next runs: it maps
+        // while the panel is being built.
+        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+            xcb_flush(x11->connection());
         FormActivate();
     }
 }
