@@ -199,8 +199,10 @@ void TFrmMain::setVisible(bool visible) {
         m_panelOpenedOnShow = true;
         // The window goes to the X server now, not when the event loop next runs: it maps
         // while the panel is being built.
-        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-            xcb_flush(x11->connection());
+        if (QGuiApplication::platformName() == "xcb")
+            if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+                x11 && x11->connection())
+                xcb_flush(x11->connection());
         FormActivate();
     }
 }
