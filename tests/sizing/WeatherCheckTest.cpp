@@ -9,7 +9,7 @@
 #include "sizing/DailyRecord.h"
 #include "sizing/DayModel.h"
 #include "sizing/WeatherCheck.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -183,8 +183,10 @@ TEST(Battery, CountsShortDaysRunsAndTheWorstYearOnAHandMadeRecord) {
 
     const std::vector<DayCharge> year = ChargeThroughYear(record, HundredWatt(), 2002);
     ASSERT_EQ(year.size(), 4u);
-    EXPECT_DOUBLE_EQ(year[0].percent, 100);
-    EXPECT_DOUBLE_EQ(year[1].percent, 50);
+    // 2001 ended full; the year carries on from there.
+    EXPECT_DOUBLE_EQ(year[0].percent, 50);
+    EXPECT_DOUBLE_EQ(year[1].percent, 0);
+    EXPECT_FALSE(year[1].shortDay);  // empty, but the load was served
     EXPECT_DOUBLE_EQ(year[2].percent, 0);
     EXPECT_TRUE(year[2].shortDay);
     EXPECT_FALSE(year[3].shortDay);
@@ -245,8 +247,9 @@ TEST(SmallestPanel, NoneWhereEvenTheLargestPanelFallsShort) {
 
 TEST(ReliabilityCurve, FindsTheCheapestPointOfAHandCheckableCase) {
     // Three dark days in four: a battery of less than 3 days never serves all of them; from 3
-    // days on, 100 W (the energy balance) serves everything and more storage only costs.
-    const TiltedRecord record = CycleRecord({4, 0, 0, 0}, 10);
+    // days on, 100 W (the energy balance) serves everything and more storage only costs. The
+    // record is long enough that even 10 days of storage cannot carry a smaller panel through.
+    const TiltedRecord record = CycleRecord({4, 0, 0, 0}, 5000);
     const ReliabilityCurve curve =
         FindReliabilityCurve(record, HundredWatt(), 24, 50, 100, 1000, CurvePrices{});
     ASSERT_EQ(curve.points.size(), 19u);
