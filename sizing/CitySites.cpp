@@ -5,6 +5,7 @@
 
 #include "app/AppError.h"
 #include "app/TextConversion.h"
+#include "sizing/CityWeather.h"
 #include "sizing/NumberText.h"
 #include "sizing/TiltedSunshine.h"
 #include "store/UDMSuntime.h"
@@ -93,13 +94,37 @@ SizingEntries EntriesFor(const SizingEntries& base, const CitySite& site) {
     return entries;
 }
 
+namespace {
+
+std::string GuaranteeColumn(const std::optional<SizingResult>& result) {
+    if (!result || !result->weather) return {};
+    return FormatFixed(result->weather->figures.guarantee, 2, kSeparator);
+}
+
+// Method three's panel for a city; empty without a record or where no panel reaches the target.
+std::string MethodThreeColumn(SizingEntries entries, DiscardingSink& sink) {
+    if (!entries.dailyRecord || !entries.cityMonths || !entries.latitude) return {};
+    entries.method = SizingMethod::Three;
+    try {
+        const auto three = RunSizing(entries, sink, kSeparator);
+        return three ? three->panelWPText : std::string();
+    } catch (const AppError&) {
+        return {};
+    }
+}
+
+}  // namespace
+
 void WriteAllCitiesTable(const std::vector<CitySite>& sites, const SizingEntries& base,
-                         std::ostream& out) {
+                         std::ostream& out, CityWeather* weather) {
     out << "省份,城市,年均日照,倾角,设计月份,设计月日照,方法一电池板功率W,方法二电池板功率W,"
-           "蓄电池容量AH,方法一充满天数\n";
+           "蓄电池容量AH,方法一充满天数";
+    if (weather) out << ",方法一供电保证率%,方法二供电保证率%,方法三电池板功率W";
+    out << "\n";
     DiscardingSink sink;
     for (const CitySite& site : sites) {
         SizingEntries entries = EntriesFor(base, site);
+        if (weather) weather->Attach(entries, site.locationId);
         // Both methods share the design month: the best tilt is searched once.
         if (entries.tilt == kBestTiltText && site.months && site.latitude)
             entries.tilt = std::to_string(TiltedSunshine(*site.months, *site.latitude).BestTilt());
@@ -114,7 +139,10 @@ void WriteAllCitiesTable(const std::vector<CitySite>& sites, const SizingEntries
             << (design.monthly ? std::to_string(design.month) : std::string("全年")) << ','
             << FormatFixed(design.sunshine, 2, kSeparator) << ',' << one->panelWPText << ','
             << two->panelWPText << ',' << one->unitAHText << ','
-            << (one->rechargeDays ? FormatFixed(*one->rechargeDays, 1, kSeparator) : std::string())
-            << '\n';
+            << (one->rechargeDays ? FormatFixed(*one->rechargeDays, 1, kSeparator) : std::string());
+        if (weather)
+            out << ',' << GuaranteeColumn(one) << ',' << GuaranteeColumn(two) << ','
+                << MethodThreeColumn(entries, sink);
+        out << '\n';
     }
 }

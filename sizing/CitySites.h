@@ -8,6 +8,7 @@
 
 #include "sizing/SizingCalculation.h"
 
+class CityWeather;
 class TDMSuntime;
 
 // A city of the sunshine tree with what the sizing needs of it.
@@ -35,5 +36,8 @@ SizingEntries EntriesFor(const SizingEntries& base, const CitySite& site);
 // city, annual coefficient, tilt, design month, its sunshine, the panel power of method one
 // and of method two, the battery capacity and method one's recharge days (empty where it
 // cannot refill), for the entries of base. The best tilt is searched once per city.
+// With weather, three columns follow: the 供电保证率 of methods one and two through the city's
+// day-by-day record and the panel power of method three at the guarantee of base (each empty
+// where the city has no record, method three's also where no panel reaches the guarantee).
 void WriteAllCitiesTable(const std::vector<CitySite>& sites, const SizingEntries& base,
-                         std::ostream& out);
+                         std::ostream& out, CityWeather* weather = nullptr);
