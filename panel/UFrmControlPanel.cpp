@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -28,12 +29,16 @@
 #include "shell/ErrorMessage.h"
 #include "shell/UFrmMain.h"
 #include "sizing/CitySites.h"
+#include "sizing/CityWeather.h"
+#include "sizing/DailyRecord.h"
 #include "sizing/NumberText.h"
 #include "panel/PopupEdit.h"
 #include "sizing/ProjectLoad.h"
 #include "sizing/SizingCalculation.h"
+#include "sizing/SizingMethods.h"
+#include "panel/PanelWindows.h"
+#include "panel/SizingFeed.h"
 #include "panel/SpinEdit.h"
-#include "panel/UFrmMonthChart.h"
 #include "store/UDMSuntime.h"
 
 namespace {
@@ -44,9 +49,11 @@ constexpr int kLabelGap = 3;
 // The background of the result fields: the light inactive-caption colour of the classic
 // desktop, so that results stand apart from entries.
 const QColor kResultBackground(216, 228, 248);
-// The method group grows by one row for method two; everything below it moves down so much.
-constexpr int kMethodTwoRow = 27;
-constexpr int kResultsTop = 442 + kMethodTwoRow;
+// The method group grows by one row for method two and one for method three; everything below
+// it moves down so much.
+constexpr int kMethodRow = 27;
+constexpr int kAddedMethodRows = 2 * kMethodRow;
+constexpr int kResultsTop = 442 + kAddedMethodRows;
 
 // Runs a handler behind a control's signal. An error it raises is shown here by the default
 // error handler's message box instead of unwinding through the toolkit's own code, which is
@@ -188,8 +195,9 @@ QString ShownNumber(const Field& field) {
 TFrmControlPanel::TFrmControlPanel(QWidget* owner) : TFrmNoCloseBase(owner) {
     setObjectName("FrmControlPanel");
     setWindowTitle("太阳能电池组件和蓄电池选取快速计算面板");
-    // Room for method two's row and the two check lines under the results.
-    SetClientSize(689, 535 + kMethodTwoRow + 46);
+    m_feed = new SizingFeed(this);
+    // Room for the added methods' rows and the three check lines under the results.
+    SetClientSize(689, 535 + kAddedMethodRows + 67);
     BuildToolBar();
     BuildLoadGroup();
     BuildSunGroup();
@@ -214,10 +222,13 @@ void TFrmControlPanel::BuildToolBar() {
     connect(Atnexport, &QAction::triggered, this, Guarded([this] { AtnexportExecute(); }));
     btnMonthChart = NewBarItem("btnMonthChart", "月度图表", -1, true);
     connect(btnMonthChart, &QAction::triggered, this, Guarded([this] { btnMonthChartClick(); }));
+    btnWeatherCheck = NewBarItem("btnWeatherCheck", "历史天气校核", -1, true);
+    connect(btnWeatherCheck, &QAction::triggered, this,
+            Guarded([this] { btnWeatherCheckClick(); }));
     reportItem = NewBarItem("reportItem", "计算书", 11, true);
     connect(reportItem, &QAction::triggered, this, Guarded([this] { reportItemClick(); }));
     SetBarOrder({newreport, dxBarButton1, SaveReport, Cancle, deletereport, exportItem,
-                 btnMonthChart, reportItem, menuExit});
+                 btnMonthChart, btnWeatherCheck, reportItem, menuExit});
 }
 
 void TFrmControlPanel::BuildLoadGroup() {
@@ -276,7 +287,7 @@ void TFrmControlPanel::BuildBatteryGroup() {
 }
 
 void TFrmControlPanel::BuildMethodGroup() {
-    GroupBox4 = NewGroupBox(this, "GroupBox4", "计算方法", 8, 293, 672, 136 + kMethodTwoRow);
+    GroupBox4 = NewGroupBox(this, "GroupBox4", "计算方法", 8, 293, 672, 136 + kAddedMethodRows);
     crFomula1 = NewRadio(GroupBox4, "crFomula1", "计算方法一", 10, 20, 113, true);
     connect(crFomula1, &QRadioButton::clicked, this, Guarded([this] { crFomula1Click(); }));
     const auto formulaLabel = [this](const char* name, int top) {
@@ -301,6 +312,17 @@ void TFrmControlPanel::BuildMethodGroup() {
     edEfficiency->setValue(80);
     LabelBefore("系统效率：", edEfficiency);
     LabelAfter(edEfficiency, "%");
+
+    crFomula3 = NewRadio(GroupBox4, "crFomula3", MethodOf(SizingMethod::Three).Name(), 10,
+                         137 + kMethodRow, 113, false);
+    connect(crFomula3, &QRadioButton::clicked, this, Guarded([this] { crFomula3Click(); }));
+    edGuarantee = Place(new QDoubleSpinBox(GroupBox4), "edGuarantee", 213, 135 + kMethodRow, 80);
+    edGuarantee->setDecimals(2);
+    edGuarantee->setRange(90.0, 99.99);
+    edGuarantee->setSingleStep(0.1);
+    edGuarantee->setValue(99.0);
+    LabelBefore("供电保证率：", edGuarantee);
+    LabelAfter(edGuarantee, "%");
 }
 
 void TFrmControlPanel::BuildResults() {
@@ -327,6 +349,7 @@ void TFrmControlPanel::BuildResults() {
     };
     lbDesignMonth = checkLine("lbDesignMonth", kResultsTop + 84);
     lbRecharge = checkLine("lbRecharge", kResultsTop + 105);
+    lbWeather = checkLine("lbWeather", kResultsTop + 126);
 }
 
 void TFrmControlPanel::BuildCityTree() {
@@ -389,7 +412,8 @@ SizingEntries TFrmControlPanel::ReadEntries() const {
     entries.chDays = cbChDays->currentText().toStdString();
     entries.radiance = edRadiance->text().toStdString();
 
-    entries.method = crFomula2->isChecked() ? SizingMethod::Two : SizingMethod::One;
+    entries.method = CheckedMethod();
+    entries.guarantee = edGuarantee->value();
     entries.standardCoefficient = crRate1->isChecked();
     if (m_pickedCity && DMSuntime && m_pickedCity->city == cbCity->text() &&
         m_pickedCity->sunRate == edSunRate1->text())
@@ -398,7 +422,26 @@ SizingEntries TFrmControlPanel::ReadEntries() const {
     entries.tilt = cbTilt->currentText().toStdString();
     entries.efficiency = edEfficiency->value();
     entries.city = cbCity->text().toStdString();
+    AttachWeather(entries);
     return entries;
+}
+
+SizingMethod TFrmControlPanel::CheckedMethod() const {
+    if (crFomula3->isChecked()) return SizingMethod::Three;
+    if (crFomula2->isChecked()) return SizingMethod::Two;
+    return SizingMethod::One;
+}
+
+void TFrmControlPanel::AttachWeather(SizingEntries& entries) const {
+    // The record belongs to the picked city while its fields still show what the pick wrote.
+    if (!entries.standardCoefficient || !entries.cityMonths || !m_pickedCity || !DMMain) return;
+    if (!m_weather)
+        m_weather = std::make_unique<CityWeather>(DMMain->ProgramFolder() + kDailyArchiveFile);
+    m_weather->Attach(entries, m_pickedCity->locationId);
+}
+
+const std::optional<SizingResult>& TFrmControlPanel::LastResult() const {
+    return m_feed->LastResult();
 }
 
 bool TFrmControlPanel::Calculate() {
@@ -409,13 +452,13 @@ bool TFrmControlPanel::Calculate() {
         result = RunSizing(entries, sink, SpinEdit::DecimalSeparator());
     } catch (...) {
         // The results are partly new: the lines about the old ones no longer hold.
-        m_lastResult.reset();
-        ShowCheck(m_lastResult);
+        m_feed->Clear();
+        ShowCheck(std::nullopt);
         throw;
     }
     if (!result) return false;
-    m_lastResult = std::move(result);
-    ShowCheck(m_lastResult);
+    ShowCheck(result);
+    m_feed->Publish(std::move(*result));
     emit Calculated();
     return true;
 }
@@ -423,6 +466,7 @@ bool TFrmControlPanel::Calculate() {
 void TFrmControlPanel::ShowCheck(const std::optional<SizingResult>& result) {
     lbDesignMonth->setText(result ? QString::fromStdString(result->designLine) : QString());
     lbRecharge->setText(result ? QString::fromStdString(result->rechargeLine) : QString());
+    lbWeather->setText(result ? QString::fromStdString(result->weatherLine) : QString());
 }
 
 void TFrmControlPanel::dxBarButton1Click() { Calculate(); }
@@ -492,17 +536,20 @@ void TFrmControlPanel::cityTreeListClick(const QModelIndex& index) {
 }
 
 void TFrmControlPanel::crFomula1Click() {
-    if (crFomula1->isChecked()) WriteFormulaTexts(FormulaTexts);
+    if (crFomula1->isChecked()) WriteFormulaTexts(MethodOf(SizingMethod::One).Formulas());
 }
 
 void TFrmControlPanel::crFomula2Click() {
-    if (crFomula2->isChecked()) WriteFormulaTexts(FormulaTexts2);
+    if (crFomula2->isChecked()) WriteFormulaTexts(MethodOf(SizingMethod::Two).Formulas());
 }
 
-void TFrmControlPanel::btnMonthChartClick() {
-    if (!FrmMain) return;
-    FrmMain->ShowChildForm<TFrmMonthChart>()->Follow(this);
+void TFrmControlPanel::crFomula3Click() {
+    if (crFomula3->isChecked()) WriteFormulaTexts(MethodOf(SizingMethod::Three).Formulas());
 }
+
+void TFrmControlPanel::btnMonthChartClick() { OpenMonthChart(m_feed); }
+
+void TFrmControlPanel::btnWeatherCheckClick() { OpenWeatherCheck(m_feed); }
 
 void TFrmControlPanel::AtnexportExecute() {
     if (!Calculate()) return;

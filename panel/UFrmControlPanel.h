@@ -1,17 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "shell/UFrmNoCloseBase.h"
 #include "sizing/SizingCalculation.h"
 
 struct ReportSite;
+class CityWeather;
 class DataSource;
 class GlobalHotKey;
 class PopupEdit;
 struct ProjectPanelEntries;
 class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -19,6 +22,7 @@ class QModelIndex;
 class QRadioButton;
 class QSpinBox;
 class QTreeView;
+class SizingFeed;
 class SpinEdit;
 
 // The quick calculation panel: a tool window of the main window, at most one, opened when the
@@ -44,7 +48,9 @@ public:
     bool Calculate();
 
     // What the last successful calculation found; none before one or after a failed one.
-    const std::optional<SizingResult>& LastResult() const { return m_lastResult; }
+    const std::optional<SizingResult>& LastResult() const;
+    // The results as the windows that follow them see them.
+    SizingFeed* Feed() const { return m_feed; }
 
     // The handlers. Each fails with the error of what it runs; behind the panel's controls an
     // error is shown by the default error handler.
@@ -53,9 +59,12 @@ public:
     void cityTreeListClick(const QModelIndex& index);
     void crFomula1Click();
     void crFomula2Click();
+    void crFomula3Click();
     void AtnexportExecute();
     // Opens the monthly chart, which then follows every calculation of the panel.
     void btnMonthChartClick();
+    // Opens "历史天气校核", which then follows every calculation of the panel.
+    void btnWeatherCheckClick();
     // "计算书": calculates as F2 and, on success, saves the sizing report as a new PDF under
     // the user's documents folder and shows it.
     void reportItemClick();
@@ -87,6 +96,8 @@ public:
     QRadioButton* crFomula2;
     QComboBox* cbTilt;       // "最佳" or whole degrees 0 to 90
     QSpinBox* edEfficiency;  // percent
+    QRadioButton* crFomula3;
+    QDoubleSpinBox* edGuarantee;  // method three's 供电保证率, percent
     QLabel* clFomulaText;
     QLabel* clFomulaText1;
     QLabel* clFomulaText2;
@@ -97,7 +108,9 @@ public:
     QLineEdit* edUnitAH;
     QLabel* lbDesignMonth;
     QLabel* lbRecharge;
+    QLabel* lbWeather;  // the weather check, or why there is none
     QAction* btnMonthChart;
+    QAction* btnWeatherCheck;  // the bar button "历史天气校核"
     QAction* reportItem;  // the bar button "计算书"
 
     QTreeView* cityTreeList;
@@ -121,6 +134,9 @@ private:
     void BuildCityTree();
     void BuildToolBar();
     void WriteFormulaTexts(const std::array<const char*, 4>& texts);
+    SizingMethod CheckedMethod() const;
+    // The city's day-by-day record for the weather check and method three.
+    void AttachWeather(SizingEntries& entries) const;
     SizingEntries ReadEntries() const;
     void ShowCheck(const std::optional<SizingResult>& result);
     // The coefficient editor of the checked option; none when neither is checked.
@@ -141,7 +157,8 @@ private:
         QString sunRate;
     };
     std::optional<PickedCity> m_pickedCity;
-    std::optional<SizingResult> m_lastResult;
+    SizingFeed* m_feed;
+    mutable std::unique_ptr<CityWeather> m_weather;  // opened at the first calculation of a city
 
 public:
     // Fills the panel with the entries prepared from a project, then calculates as F2 does.

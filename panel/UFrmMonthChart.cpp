@@ -12,7 +12,8 @@
 
 #include "sizing/NumberText.h"
 #include "sizing/SizingCalculation.h"
-#include "panel/UFrmControlPanel.h"
+#include "panel/SizingFeed.h"
+#include "sizing/SizingMethods.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ const QColor kCoveredColour(70, 130, 180);
 const QColor kShortColour(220, 60, 40);  // a month whose yield is below the load
 const QColor kLoadColour(40, 40, 40);
 
-QString MethodName(SizingMethod method) {
-    return method == SizingMethod::Two ? "计算方法二" : "计算方法一";
-}
+QString MethodName(SizingMethod method) { return MethodOf(method).Name(); }
 
 }  // namespace
 
@@ -91,18 +90,17 @@ TFrmMonthChart::TFrmMonthChart(QWidget* owner) : TFrmDocBase(owner) {
     SetContent(chMonths);
 }
 
-void TFrmMonthChart::Follow(TFrmControlPanel* panel) {
-    if (panel != m_panel) {
+void TFrmMonthChart::Follow(SizingFeed* feed) {
+    if (feed != m_feed) {
         disconnect(m_following);
-        m_panel = panel;
-        m_following =
-            connect(panel, &TFrmControlPanel::Calculated, this, &TFrmMonthChart::ShowPanelResult);
+        m_feed = feed;
+        m_following = connect(feed, &SizingFeed::Calculated, this, &TFrmMonthChart::ShowPanelResult);
     }
     ShowPanelResult();
 }
 
 void TFrmMonthChart::ShowPanelResult() {
-    if (m_panel && m_panel->LastResult()) ShowResult(*m_panel->LastResult());
+    if (m_feed && m_feed->LastResult()) ShowResult(*m_feed->LastResult());
 }
 
 void TFrmMonthChart::ShowResult(const SizingResult& r) {

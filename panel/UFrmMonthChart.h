@@ -10,7 +10,7 @@ class QChartView;
 class QLineSeries;
 class QStackedBarSeries;
 class QValueAxis;
-class TFrmControlPanel;
+class SizingFeed;
 struct SizingResult;
 
 // The monthly chart of the quick panel's results: the panel's daily yield in each month
@@ -23,7 +23,7 @@ public:
     explicit TFrmMonthChart(QWidget* owner = nullptr);
 
     // Shows the panel's last results and follows its next calculations.
-    void Follow(TFrmControlPanel* panel);
+    void Follow(SizingFeed* feed);
     // Draws the results of one calculation.
     void ShowResult(const SizingResult& result);
 
@@ -39,7 +39,7 @@ public:
 private:
     void ShowPanelResult();
 
-    QPointer<TFrmControlPanel> m_panel;
+    QPointer<SizingFeed> m_feed;
     QMetaObject::Connection m_following;
 };
 

@@ -131,19 +131,25 @@ ReliabilityCurve FindReliabilityCurve(const TiltedRecord& record, const BatteryD
         CurvePoint point;
         point.storageDays = half / 2.0;
         point.usableWh = point.storageDays * design.dailyLoad;
-        const double nominalWh = depth > 0 ? point.usableWh * 100 / depth : 0;
-        point.nominalAH = voltage != 0 ? nominalWh / voltage : 0;
+        point.nominalWh = depth > 0 ? point.usableWh * 100 / depth : 0;
+        point.nominalAH = voltage != 0 ? point.nominalWh / voltage : 0;
         BatteryDesign d = design;
         d.usableWh = point.usableWh;
         point.panelW = SmallestPanelFor(record, d, target, maxPanelW);
-        if (point.panelW) {
-            point.cost = *point.panelW * prices.panelPerW + nominalWh * prices.batteryPerWh;
-            if (!curve.cheapest || point.cost < curve.points[*curve.cheapest].cost)
-                curve.cheapest = curve.points.size();
-        }
         curve.points.push_back(point);
     }
+    PriceCurve(curve, prices);
     return curve;
+}
+
+void PriceCurve(ReliabilityCurve& curve, const CurvePrices& prices) {
+    curve.cheapest.reset();
+    for (std::size_t i = 0; i < curve.points.size(); ++i) {
+        CurvePoint& point = curve.points[i];
+        if (!point.panelW) continue;
+        point.cost = *point.panelW * prices.panelPerW + point.nominalWh * prices.batteryPerWh;
+        if (!curve.cheapest || point.cost < curve.points[*curve.cheapest].cost) curve.cheapest = i;
+    }
 }
 
 std::string CheapestLine(const CurvePoint& point) {

@@ -58,7 +58,8 @@ std::optional<double> SmallestPanelFor(const TiltedRecord& record, BatteryDesign
 struct CurvePoint {
     double storageDays = 0;
     double usableWh = 0;
-    double nominalAH = 0;  // usable energy / depth / voltage
+    double nominalWh = 0;  // usable energy / depth: the AH x V a battery is priced on
+    double nominalAH = 0;  // nominal energy / voltage
     std::optional<double> panelW;  // none where even the largest panel falls short
     double cost = 0;               // yuan, where a panel was found
 };
@@ -75,6 +76,8 @@ struct ReliabilityCurve {
 ReliabilityCurve FindReliabilityCurve(const TiltedRecord& record, const BatteryDesign& design,
                                       int voltage, int depth, double target, double maxPanelW,
                                       const CurvePrices& prices);
+// Prices every point that has a panel and marks the cheapest (the fewest storage days on a tie).
+void PriceCurve(ReliabilityCurve& curve, const CurvePrices& prices);
 // "最省配置：电池板 362.0 W，蓄电池 285.7 AH，约 5019 元"
 std::string CheapestLine(const CurvePoint& point);
 

@@ -14,7 +14,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QDoubleSpinBox>
 #include <QRadioButton>
+#include <QScatterSeries>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QTreeView>
@@ -31,12 +33,15 @@
 #include "panel/PopupEdit.h"
 #include "panel/SpinEdit.h"
 #include "panel/UFrmControlPanel.h"
+#include "panel/SizingFeed.h"
 #include "panel/UFrmMonthChart.h"
+#include "panel/UFrmWeatherCheck.h"
 #include "store/UDMSuntime.h"
 #include "support/RecordingAutomation.h"
 #include "support/RecordingDesktop.h"
 #include "support/SavedWorkbook.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/TempFolder.h"
 #include "support/TestInstallation.h"
 
 class ControlPanelTest : public QObject {
@@ -157,8 +162,9 @@ private slots:
         row("GroupBox2", 8, 92, 672, 75);
         row("GroupBox5", 8, 173, 672, 51);
         row("GroupBox3", 8, 232, 672, 51);
-        // The method group grows by one row for method two; the results move down with it.
-        row("GroupBox4", 8, 293, 672, 163);
+        // The method group grows by a row for method two and one for method three; the results
+        // move down with it.
+        row("GroupBox4", 8, 293, 672, 190);
         row("edWP", 82, 17, 82, 21);
         row("edWorkTime", 313, 17, 82, 21);
         row("crRate1", 10, 20, 66, 17);
@@ -181,11 +187,14 @@ private slots:
         row("crFomula2", 10, 137, 113, 17);
         row("cbTilt", 213, 135, 65, 21);
         row("edEfficiency", 375, 135, 60, 21);
-        row("edTotalAH", 139, 469, 108, 21);
-        row("edPanelWP", 139, 496, 108, 21);
-        row("edUnitAH", 139, 523, 108, 21);
-        row("lbDesignMonth", 40, 553, 640, 17);
-        row("lbRecharge", 40, 574, 640, 17);
+        row("crFomula3", 10, 164, 113, 17);
+        row("edGuarantee", 213, 162, 80, 21);
+        row("edTotalAH", 139, 496, 108, 21);
+        row("edPanelWP", 139, 523, 108, 21);
+        row("edUnitAH", 139, 550, 108, 21);
+        row("lbDesignMonth", 40, 580, 640, 17);
+        row("lbRecharge", 40, 601, 640, 17);
+        row("lbWeather", 40, 622, 640, 17);
     }
 
     void layout() {
@@ -205,7 +214,7 @@ private slots:
 
     void freshPanelShowsItsDefaults() {
         QCOMPARE(m_panel->windowTitle(), QString("太阳能电池组件和蓄电池选取快速计算面板"));
-        QCOMPARE(m_panel->size(), QSize(689, 608));
+        QCOMPARE(m_panel->size(), QSize(689, 656));
         const QStringList captions{"负载参数", "日照参数", "太阳辐照参数", "蓄电池参数",
                                    "计算方法"};
         for (int i : {1, 2, 5, 3, 4})
@@ -298,8 +307,10 @@ private slots:
         }
         QCOMPARE(all,
                  (QStringList{"newreport", "dxBarButton1", "SaveReport", "Cancle", "deletereport",
-                              "export", "btnMonthChart", "reportItem", "menuExit"}));
-        QCOMPARE(shown, (QStringList{"计算(F2)", "导出到价格核算", "月度图表", "计算书", "关闭"}));
+                              "export", "btnMonthChart", "btnWeatherCheck", "reportItem",
+                              "menuExit"}));
+        QCOMPARE(shown, (QStringList{"计算(F2)", "导出到价格核算", "月度图表", "历史天气校核", "计算书",
+                                     "关闭"}));
         QCOMPARE(m_panel->dxBarButton1->toolTip(), QString("计算(F2)"));
         QCOMPARE(m_panel->exportItem->toolTip(), QString("导出到价格核算"));
         QCOMPARE(m_panel->Atnexport->text(), QString("导出到价格核算"));
@@ -798,12 +809,136 @@ private slots:
                  (QStringList{"Cells(4, 2) = \"0.146\"", "Cells(9, 1) = \"3.86\""}));
     }
 
+    // --- the weather check and method three ------------------------------------------------
+
+    void weatherLines_data() {
+        QTest::addColumn<QString>("city");  // empty: the custom coefficient
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QString>("panelWP");
+        QTest::addColumn<QString>("weatherLine");
+        QTest::newRow("重庆, method one")
+            << "重庆市" << 1 << "173.8"
+            << "历史天气（1970–2017）：供电保证率 88.99%，平均每年缺电 70.9 天，最长连续 58 天";
+        QTest::newRow("重庆, method two")
+            << "重庆市" << 2 << "751.5"
+            << "历史天气（1970–2017）：供电保证率 100.00%，平均每年缺电 0.0 天，最长连续 0 天";
+        QTest::newRow("重庆, method three")
+            << "重庆市" << 3 << "362.1"
+            << "历史天气（1970–2017）：供电保证率 99.00%，平均每年缺电 9.0 天，最长连续 22 天";
+        QTest::newRow("北京, method one")
+            << "北京市" << 1 << "118.4"
+            << "历史天气（1970–2017）：供电保证率 99.91%，平均每年缺电 0.6 天，最长连续 15 天";
+        QTest::newRow("custom coefficient") << "" << 1 << "91.4"
+                                            << "历史天气：自定系数没有逐日天气记录，未作校核。";
+    }
+
+    void weatherLines() {
+        QFETCH(QString, city);
+        QFETCH(int, method);
+        QFETCH(QString, panelWP);
+        QFETCH(QString, weatherLine);
+        if (city.isEmpty())
+            UseCustomCoefficient("5");
+        else
+            PickCity(city, city);
+        QRadioButton* option[] = {m_panel->crFomula1, m_panel->crFomula2, m_panel->crFomula3};
+        QTest::mouseClick(option[method - 1], Qt::LeftButton);
+        ClickCalculate();
+        QVERIFY(m_boxes->Shown().empty());
+        QCOMPARE(Results(), (QStringList{"10.0", panelWP, "71.4"}));
+        QCOMPARE(m_panel->lbWeather->text(), weatherLine);
+    }
+
+    void methodThreeShowsItsFormulasAndWantsACityWithARecord() {
+        QTest::mouseClick(m_panel->crFomula3, Qt::LeftButton);
+        QCOMPARE(m_panel->clFomulaText2->text(),
+                 QString("需求电池板功率 = 按城市逐日天气逐日模拟蓄电池，供电保证率达到设定值的最小"
+                         "功率（步长 0.1 W）"));
+        QVERIFY(m_panel->clFomulaText2->sizeHint().width() <= m_panel->clFomulaText2->width());
+        QCOMPARE(m_panel->edGuarantee->value(), 99.0);
+        QCOMPARE(m_panel->edGuarantee->minimum(), 90.0);
+        QCOMPARE(m_panel->edGuarantee->maximum(), 99.99);
+
+        UseCustomCoefficient("5");
+        ClickCalculate();
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(m_boxes->Shown()[0].text,
+                 std::string("计算方法三按城市的逐日天气计算，请在“标准系数”中选择有逐日天气记录的城市"
+                             "（自定系数没有逐日天气记录）。"));
+        QCOMPARE(Results(), (QStringList{"", "", ""}));  // refused before any result
+
+        // A stricter guarantee takes a larger panel.
+        m_panel->crRate1->setChecked(true);
+        PickCity("重庆市", "重庆市");
+        m_panel->edGuarantee->setValue(99.9);
+        ClickCalculate();
+        QCOMPARE(Results()[1], QString("487.1"));
+    }
+
+    void theWeatherCheckWindowFollowsThePanel() {
+        TempFolder config;
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path()));
+        PickCity("重庆市", "重庆市");
+        QTest::mouseClick(m_panel->crFomula3, Qt::LeftButton);
+        ClickCalculate();
+        auto* check = CreateForm<TFrmWeatherCheck>(m_area.get());
+        check->Follow(m_panel->Feed());
+        const WeatherFigures& f = m_panel->LastResult()->weather->figures;
+        QVERIFY(check->lbFigures->text().contains("供电保证率 99.00%"));
+        QVERIFY(check->lbFigures->text().contains(QString("最差年份 %1 年").arg(f.worstYear)));
+        // The worst year day by day, its short days marked at their charge.
+        const int days = (f.worstYear % 4 == 0) ? 366 : 365;
+        QCOMPARE(check->lsCharge->count(), days);
+        QCOMPARE(check->ssShortDays->count(), f.worstYearShortDays);
+        QVERIFY(f.worstYearShortDays > 0);
+        for (const QPointF& p : check->ssShortDays->points()) QCOMPARE(p.y(), 0.0);
+        QCOMPARE(check->lsCharge->at(0).x(), 1.0);
+        QVERIFY(check->lsCharge->at(0).y() >= 0 && check->lsCharge->at(0).y() <= 100);
+
+        // The curve: from 1 to 10 days of storage; the design (5 days, 362.1 W) lies on it.
+        QVERIFY(check->lsCurve->count() > 10);
+        QCOMPARE(check->lsCurve->points().last().x(), 10.0);
+        QCOMPARE(check->ssDesign->count(), 1);
+        QCOMPARE(check->ssDesign->at(0), QPointF(5.0, 362.1));
+        bool designOnCurve = false;
+        for (const QPointF& p : check->lsCurve->points())
+            designOnCurve |= p.x() == 5.0 && qAbs(p.y() - 362.1) < 1e-9;
+        QVERIFY(designOnCurve);
+        // Less storage needs more panel.
+        QVERIFY(check->lsCurve->points().first().y() > check->lsCurve->points().last().y());
+
+        const ReliabilityCurve& curve = check->Curve();
+        QVERIFY(curve.cheapest.has_value());
+        const CurvePoint& best = curve.points[*curve.cheapest];
+        QCOMPARE(check->ssCheapest->at(0), QPointF(best.storageDays, *best.panelW));
+        QCOMPARE(check->lbCheapest->text(), QString::fromStdString(CheapestLine(best)));
+        for (const CurvePoint& point : curve.points)
+            if (point.panelW) QVERIFY(point.cost >= best.cost);
+
+        // Dear panels and cheap batteries move the cheapest point toward more storage; the
+        // prices are kept for the next window.
+        check->edBatteryPrice->setValue(0.01);
+        check->edPanelPrice->setValue(50);
+        QVERIFY(check->Curve().points[*check->Curve().cheapest].storageDays > best.storageDays);
+        const CurvePrices kept = LoadCurvePrices();
+        QCOMPARE(kept.panelPerW, 50.0);
+        QCOMPARE(kept.batteryPerWh, 0.01);
+
+        QTest::mouseClick(m_panel->crFomula1, Qt::LeftButton);
+        UseCustomCoefficient("5");
+        ClickCalculate();  // the next calculation redraws the window
+        QCOMPARE(check->lbFigures->text(), QString("历史天气：自定系数没有逐日天气记录，未作校核。"));
+        QCOMPARE(check->lsCharge->count(), 0);
+        QCOMPARE(check->lsCurve->count(), 0);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
     void theMonthlyChartFollowsThePanel() {
         PickCity("北京市", "北京市");
         m_panel->cbTilt->setEditText("0");
         ClickCalculate();
         auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
-        chart->Follow(m_panel);
+        chart->Follow(m_panel->Feed());
         QCOMPARE(chart->chMonths->chart()->title(),
                  QString("北京市：每日发电量与每日负载（倾角 0°，计算方法一；▲ 设计月份）"));
         QCOMPARE(chart->bsAboveLoad->count(), 12);

@@ -1,0 +1,6 @@
+#include "panel/SizingFeed.h"
+
+void SizingFeed::Publish(SizingResult result) {
+    m_lastResult = std::move(result);
+    emit Calculated();
+}
