@@ -28,7 +28,7 @@ namespace {
 enum ExitCode {
     kSuccess = 0,
     kRefused = 1,           // the sunshine coefficient is 0 or missing
-    kCalculationError = 2,  // a conversion or arithmetic error
+    kCalculationError = 2,  // a conversion or arithmetic error, an entry refused
     kUsageError = 3,        // unknown option, missing value
     kCityError = 4,         // unknown city, database missing or unreadable, anything else
 };
@@ -65,11 +65,13 @@ const char* const kHelp =
     "                     guarantee of methods one and two and the panel W of method three\n"
     "  --efficiency N     system efficiency in percent, an integer from 10 to 100 (default 80)\n"
     "  --tilt best|N      tilt of the array: the best one (default) or whole degrees 0 to 90\n"
-    "  --check            method one: add the design month and the recharge check\n"
+    "  --check            method one: add the month it is checked against and the recharge\n"
+    "                     check\n"
     "  --all-cities       CSV table of every city with a coefficient: province, city, annual\n"
     "                     coefficient, tilt, design month, its sunshine, panel W of method one\n"
     "                     and of method two, battery AH, method one's recharge days (empty\n"
-    "                     where the battery cannot refill), for the other entries given\n"
+    "                     where the battery cannot refill), for the other entries given;\n"
+    "                     a city whose own figures fail is left out and named on stderr\n"
     "  --report FILE      also write the sizing report, a PDF, to FILE (replaced if it exists)\n"
     "  --help             this text\n"
     "\n"
@@ -78,9 +80,11 @@ const char* const kHelp =
     "The design month is the month of least sunshine on the array where a city with monthly\n"
     "values is given with --city; otherwise the coefficient holds all year.\n"
     "\n"
+    "Negative entries and a city outside latitudes 0 to 66 degrees north are refused.\n"
+    "\n"
     "Exit status: 0 results printed; 1 coefficient 0 or missing; 2 conversion or arithmetic\n"
-    "error (results computed before it are printed); 3 bad command line; 4 city lookup or\n"
-    "other failure.\n";
+    "error or an entry refused (results computed before it are printed); 3 bad command line;\n"
+    "4 city lookup or other failure.\n";
 
 struct UsageError : AppError {
     using AppError::AppError;
@@ -199,6 +203,8 @@ Options ParseOptions(int argc, char** argv) {
     if (options.allCities && options.report)
         throw UsageError("--report 写的是一次计算的计算书，不能与 --all-cities 一起使用。");
     if (!MethodOfNumber(options.method)) throw UsageError("选项“--method”需要 1、2 或 3。");
+    if (options.method == "3" && !options.city && !options.allCities)
+        throw UsageError("计算方法三按城市的逐日天气计算，请用 --city 给出城市。");
     GuaranteeOption(options.guarantee);
     BoundedOption("--efficiency", options.efficiency, 10, 100);
     if (options.tilt != "best") BoundedOption("--tilt", options.tilt, 0, 90);
@@ -407,7 +413,10 @@ int Run(int argc, char** argv) {
         } catch (const DatabaseError& error) {
             throw CityError(error.what());
         }
-        WriteAllCitiesTable(sites, entries, std::cout, options.weather ? &Weather() : nullptr);
+        const std::vector<std::string> skipped = WriteAllCitiesTable(
+            sites, entries, std::cout, options.weather ? &Weather() : nullptr);
+        std::cout.flush();
+        for (const std::string& city : skipped) std::cerr << "已跳过 " << city << '\n';
         return kSuccess;
     }
     ConsoleSink sink;
@@ -447,6 +456,8 @@ int main(int argc, char** argv) {
     } catch (const ConversionError& error) {
         return Fail(kCalculationError, error.what());
     } catch (const MathError& error) {
+        return Fail(kCalculationError, error.what());
+    } catch (const EntryError& error) {
         return Fail(kCalculationError, error.what());
     } catch (const std::exception& error) {
         return Fail(kCityError, error.what());

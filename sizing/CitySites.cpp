@@ -39,6 +39,52 @@ bool HasCoefficient(const std::string& text) {
     }
 }
 
+// The row of one city; fails with the calculation's error before anything of it is written.
+std::string GuaranteeColumn(const std::optional<SizingResult>& result) {
+    if (!result || !result->weather) return {};
+    return FormatFixed(result->weather->figures.guarantee, 2, kSeparator);
+}
+
+// Method three's panel for a city; empty without a record or where no panel reaches the target.
+std::string MethodThreeColumn(SizingEntries entries, SizingSink& sink) {
+    if (!entries.dailyRecord || !entries.cityMonths || !entries.latitude) return {};
+    entries.method = SizingMethod::Three;
+    try {
+        const auto three = RunSizing(entries, sink, kSeparator);
+        return three ? three->panelWPText : std::string();
+    } catch (const AppError&) {
+        return {};
+    }
+}
+
+void WriteCityRow(const CitySite& site, const SizingEntries& base, SizingSink& sink,
+                  std::ostream& out, CityWeather* weather) {
+    SizingEntries entries = EntriesFor(base, site);
+    if (weather) weather->Attach(entries, site.locationId);
+    // Both methods share the design month: the best tilt is searched once.
+    if (entries.tilt == kBestTiltText && site.months && site.latitude &&
+        TiltedSunshine::CoversLatitude(*site.latitude))
+        entries.tilt = std::to_string(TiltedSunshine(*site.months, *site.latitude).BestTilt());
+    entries.method = SizingMethod::One;
+    const auto one = RunSizing(entries, sink, kSeparator);
+    entries.method = SizingMethod::Two;
+    const auto two = RunSizing(entries, sink, kSeparator);
+    if (!one || !two) return;  // a zero coefficient; CitySites leaves none
+    const std::string weatherColumns =
+        weather ? ',' + GuaranteeColumn(one) + ',' + GuaranteeColumn(two) + ',' +
+                      MethodThreeColumn(entries, sink)
+                : std::string();
+    const DesignSunshine& design = one->design;
+    out << CsvField(site.province) << ',' << CsvField(site.city) << ','
+        << CsvField(site.coefficient) << ','
+        << (design.monthly ? std::to_string(design.tilt) : std::string()) << ','
+        << (design.monthly ? std::to_string(design.month) : std::string("全年")) << ','
+        << FormatFixed(design.sunshine, 2, kSeparator) << ',' << one->panelWPText << ','
+        << two->panelWPText << ',' << one->unitAHText << ','
+        << (one->rechargeDays ? FormatFixed(*one->rechargeDays, 1, kSeparator) : std::string())
+        << weatherColumns << '\n';
+}
+
 }  // namespace
 
 std::optional<double> LatitudeOf(const std::string& text) {
@@ -94,55 +140,44 @@ SizingEntries EntriesFor(const SizingEntries& base, const CitySite& site) {
     return entries;
 }
 
-namespace {
-
-std::string GuaranteeColumn(const std::optional<SizingResult>& result) {
-    if (!result || !result->weather) return {};
-    return FormatFixed(result->weather->figures.guarantee, 2, kSeparator);
-}
-
-// Method three's panel for a city; empty without a record or where no panel reaches the target.
-std::string MethodThreeColumn(SizingEntries entries, DiscardingSink& sink) {
-    if (!entries.dailyRecord || !entries.cityMonths || !entries.latitude) return {};
-    entries.method = SizingMethod::Three;
-    try {
-        const auto three = RunSizing(entries, sink, kSeparator);
-        return three ? three->panelWPText : std::string();
-    } catch (const AppError&) {
-        return {};
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
     }
+    return quoted + '"';
 }
 
-}  // namespace
-
-void WriteAllCitiesTable(const std::vector<CitySite>& sites, const SizingEntries& base,
-                         std::ostream& out, CityWeather* weather) {
+std::vector<std::string> WriteAllCitiesTable(const std::vector<CitySite>& sites,
+                                             const SizingEntries& base, std::ostream& out,
+                                             CityWeather* weather) {
     out << "省份,城市,年均日照,倾角,设计月份,设计月日照,方法一电池板功率W,方法二电池板功率W,"
            "蓄电池容量AH,方法一充满天数";
     if (weather) out << ",方法一供电保证率%,方法二供电保证率%,方法三电池板功率W";
     out << "\n";
     DiscardingSink sink;
-    for (const CitySite& site : sites) {
-        SizingEntries entries = EntriesFor(base, site);
-        if (weather) weather->Attach(entries, site.locationId);
-        // Both methods share the design month: the best tilt is searched once.
-        if (entries.tilt == kBestTiltText && site.months && site.latitude)
-            entries.tilt = std::to_string(TiltedSunshine(*site.months, *site.latitude).BestTilt());
-        entries.method = SizingMethod::One;
-        const auto one = RunSizing(entries, sink, kSeparator);
-        entries.method = SizingMethod::Two;
-        const auto two = RunSizing(entries, sink, kSeparator);
-        if (!one || !two) continue;  // a zero coefficient; CitySites leaves none
-        const DesignSunshine& design = one->design;
-        out << site.province << ',' << site.city << ',' << site.coefficient << ','
-            << (design.monthly ? std::to_string(design.tilt) : std::string()) << ','
-            << (design.monthly ? std::to_string(design.month) : std::string("全年")) << ','
-            << FormatFixed(design.sunshine, 2, kSeparator) << ',' << one->panelWPText << ','
-            << two->panelWPText << ',' << one->unitAHText << ','
-            << (one->rechargeDays ? FormatFixed(*one->rechargeDays, 1, kSeparator) : std::string());
-        if (weather)
-            out << ',' << GuaranteeColumn(one) << ',' << GuaranteeColumn(two) << ','
-                << MethodThreeColumn(entries, sink);
-        out << '\n';
+    // The entries alone, with a coefficient that cannot fail: an error here is the entries'
+    // own and would fail every city alike, so it ends the table instead of emptying it.
+    SizingEntries probe = base;
+    probe.standardCoefficient = false;
+    probe.sunRateText = std::string("1");
+    probe.sunRateValue = 1;
+    for (const SizingMethod method : {SizingMethod::One, SizingMethod::Two}) {
+        probe.method = method;
+        RunSizing(probe, sink, kSeparator);
     }
+    std::vector<std::string> skipped;
+    for (const CitySite& site : sites) {
+        try {
+            WriteCityRow(site, base, sink, out, weather);
+        } catch (const AppError& error) {
+            // One city's bad figures cost only its own row.
+            std::string note = site.province;
+            note.append(" ").append(site.city).append("：").append(error.what());
+            skipped.push_back(std::move(note));
+        }
+    }
+    return skipped;
 }

@@ -32,12 +32,20 @@ std::optional<double> LatitudeOf(const std::string& text);
 // The entries of base for a city, with its coefficient under the standard option.
 SizingEntries EntriesFor(const SizingEntries& base, const CitySite& site);
 
-// The all-cities table as CSV (UTF-8, a header line, '.' decimals): per city the province,
-// city, annual coefficient, tilt, design month, its sunshine, the panel power of method one
-// and of method two, the battery capacity and method one's recharge days (empty where it
-// cannot refill), for the entries of base. The best tilt is searched once per city.
+// The all-cities table as CSV (UTF-8, a header line, '.' decimals, fields quoted as RFC 4180
+// quotes them): per city the province, city, annual coefficient, tilt, design month, its
+// sunshine, the panel power of method one and of method two, the battery capacity and method
+// one's recharge days (empty where it cannot refill), for the entries of base. The best tilt is
+// searched once per city. Entries that fail the calculation whatever the city fail with its
+// error before any row; a city whose own figures fail it is left out, and the answer names
+// each city left out with the reason ("省份 城市：…").
 // With weather, three columns follow: the 供电保证率 of methods one and two through the city's
 // day-by-day record and the panel power of method three at the guarantee of base (each empty
 // where the city has no record, method three's also where no panel reaches the guarantee).
-void WriteAllCitiesTable(const std::vector<CitySite>& sites, const SizingEntries& base,
-                         std::ostream& out, CityWeather* weather = nullptr);
+std::vector<std::string> WriteAllCitiesTable(const std::vector<CitySite>& sites,
+                                             const SizingEntries& base, std::ostream& out,
+                                             CityWeather* weather = nullptr);
+
+// A field of a CSV line: as it is, or in double quotes (quotes in it doubled) where it holds a
+// comma, a quote or a line break.
+std::string CsvField(const std::string& text);

@@ -1,5 +1,6 @@
 #include "sizing/SizingCalculation.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "app/AppError.h"
@@ -68,31 +69,49 @@ std::string MonthName(const DesignSunshine& design) {
     return design.month == 0 ? "全年" : std::to_string(design.month) + "月";
 }
 
-std::string DesignLine(const DesignSunshine& design, char separator) {
-    const std::string sunshine = FormatFixed(design.sunshine, 2, separator);
-    if (!design.monthly) return "设计月份：全年（" + sunshine + "）";
-    return "设计月份：" + MonthName(design) + "（" + sunshine + " kWh/m²，倾角 " +
-           std::to_string(design.tilt) + "°）";
+// Method two sizes the panel for its month; method one is only checked against it.
+std::string DesignLine(const SizingResult& r, char separator) {
+    const DesignSunshine& design = r.design;
+    const std::string what = MethodOf(r.method).MonthCaption();
+    const std::string sunshine = FormatFixed(design.sunshine, 2, separator) + " kWh/m²/日";
+    if (!design.monthly) return what + "全年（" + sunshine + "）";
+    std::string line = what + MonthName(design) + "（" + sunshine + "，倾角 " +
+                       std::to_string(design.tilt) + "°）";
+    // The searched tilt stays the sizing's; a flatter array than this gathers dirt.
+    if (design.bestTilt && design.tilt < kLowestRecommendedTilt)
+        line +=
+            "；建议安装倾角不小于 " + std::to_string(kLowestRecommendedTilt) + "°，便于雨水冲洗";
+    return line;
 }
 
 // The battery's recharge in the design month with the unrounded panel power:
-// days = E x R / (P x H x G x eta / 100 - E); none where the yield does not exceed the load.
+// days = E x R / (P x H x G x eta / 100 - E); 0 without a deficit to refill, none where the
+// yield does not exceed the load.
 std::optional<Extended> RechargeDays(const SizingResult& r) {
-    Extended yield = Multiply(r.panelWP, r.design.sunshine);
-    yield = Multiply(yield, r.radiance);
-    yield = Divide(Multiply(yield, r.efficiency), 100.0L);
-    const Extended surplus = yield - r.dailyLoad;
-    if (!(surplus > 0)) return std::nullopt;
-    return Divide(Multiply(r.dailyLoad, r.rainDays), surplus);
+    const Extended deficit = Multiply(r.dailyLoad, r.rainDays);
+    if (deficit == 0) return Extended{0};
+    const Extended yield = r.YieldFor(r.design.sunshine);
+    if (!(yield > r.dailyLoad)) return std::nullopt;
+    return Divide(deficit, yield - r.dailyLoad);
 }
+
+// Recharge days beyond this many times the entered ones are far beyond them.
+constexpr int kFarBeyond = 3;
 
 std::string RechargeLine(const SizingResult& r, char separator) {
     if (!r.rechargeDays)
         return "充满天数：无法充满（" +
                (r.design.monthly ? MonthName(r.design) : std::string("日均")) +
-               "发电量低于每日负载）";
-    return "充满天数：" + FormatFixed(*r.rechargeDays, kResultDecimals, separator) + " 天（" +
-           MonthName(r.design) + "）";
+               "发电量不高于每日负载）";
+    const Extended days = *r.rechargeDays;
+    const std::string shown =
+        FormatFixed(days, kResultDecimals, separator) + " 天（" + MonthName(r.design) + "）";
+    const std::string entered = "设定的 " + std::to_string(r.chDays) + " 天";
+    // Method two refills in exactly C days by design, up to the last bits of the arithmetic.
+    const Extended allowed = r.chDays * (1 + 1e-12L);
+    if (days <= allowed) return "充满天数：" + shown + "，不超过" + entered;
+    if (days <= allowed * kFarBeyond) return "充满天数：" + shown + "，超过" + entered;
+    return "充满天数：需 " + shown + "，远超" + entered;
 }
 
 // The design run day by day through the city's record, where it has one.
@@ -116,22 +135,72 @@ void CheckWeather(SizingResult& r, const SizingEntries& in) {
 }
 
 void FinishCheck(SizingResult& r, const SizingEntries& in, double sunRate, char separator) {
-    if (!MethodOf(r.method).SizesOnDesignMonth()) r.design = FindDesignSunshine(in, sunRate);
+    if (!MethodOf(r.method).SizesOnDesignMonth())
+        r.design = FindDesignSunshine(in, sunRate, separator);
     r.rechargeDays = RechargeDays(r);
-    r.designLine = DesignLine(r.design, separator);
+    r.designLine = DesignLine(r, separator);
     r.rechargeLine = RechargeLine(r, separator);
     CheckWeather(r, in);
 }
 
+// A number as the refusal names it: the shortest text that reads back as it.
+std::string ShownValue(double value, char separator) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    std::string shown(text, end);
+    for (char& c : shown)
+        if (c == '.') c = separator;
+    return shown;
+}
+
+void RefuseIfNegative(const char* entry, long double value, const std::string& shown) {
+    if (value < 0) throw EntryError(std::string(entry) + "不能为负数（输入的是 " + shown + "）。");
+}
+
+// A text entry that is a negative number; a text that is no number is left to the step that
+// converts it, which reports it there.
+void RefuseIfNegativeText(const char* entry, const std::string& text, bool integer,
+                          char separator) {
+    long double value = 0;
+    try {
+        value = integer ? StrToInt(text) : StrToFloat(text, separator);
+    } catch (const ConversionError&) {
+        return;
+    }
+    RefuseIfNegative(entry, value, text);
+}
+
+// No quantity of a stand-alone system is negative; a negative one would size a negative panel
+// or battery. Checked before any result is written.
+void RefuseNegativeEntries(const SizingEntries& in, double sunRate, char separator) {
+    RefuseIfNegative("总负载功率", in.loadPower, ShownValue(in.loadPower, separator));
+    RefuseIfNegative("平均每日工作时间", in.workTime, ShownValue(in.workTime, separator));
+    RefuseIfNegative("日照系数", sunRate, in.sunRateText);
+    RefuseIfNegativeText("工作电压", in.workVoltage, true, separator);
+    RefuseIfNegativeText("放电深度", in.vDeep, true, separator);
+    RefuseIfNegativeText("持续连阴天数", in.rainDays, true, separator);
+    RefuseIfNegativeText("蓄电池需充电天数", in.chDays, true, separator);
+    RefuseIfNegativeText("平均辐射量", in.radiance, false, separator);
+    RefuseIfNegative("系统效率", in.efficiency, std::to_string(in.efficiency));
+}
+
+[[noreturn]] void RefuseLatitude(double latitude, char separator) {
+    throw EntryError("纬度 " + ShownValue(latitude, separator) +
+                     "° 超出计算范围：阵列按朝南安装计算，本程序只适用于北半球纬度 " +
+                     ShownValue(TiltedSunshine::kLowestLatitude, separator) + "° 到 " +
+                     ShownValue(TiltedSunshine::kHighestLatitude, separator) + "° 之间的地点。");
+}
+
 }  // namespace
 
-DesignSunshine FindDesignSunshine(const SizingEntries& in, double sunRate) {
+DesignSunshine FindDesignSunshine(const SizingEntries& in, double sunRate, char separator) {
     DesignSunshine design;
     if (!in.standardCoefficient || !in.cityMonths || !in.latitude) {
         design.sunshine = sunRate;
         design.months.fill(sunRate);
         return design;
     }
+    if (!TiltedSunshine::CoversLatitude(*in.latitude)) RefuseLatitude(*in.latitude, separator);
     const TiltedSunshine site(*in.cityMonths, *in.latitude);
     const std::optional<int> tilt = ParseTilt(in.tilt);
     design.monthly = true;
@@ -144,10 +213,18 @@ DesignSunshine FindDesignSunshine(const SizingEntries& in, double sunRate) {
     return design;
 }
 
+Extended SizingResult::YieldFor(double sunshine) const {
+    Extended yield = Multiply(panelWP, sunshine);
+    yield = Multiply(yield, radiance);
+    return Divide(Multiply(yield, efficiency), 100.0L);
+}
+
 double SizingResult::DailyYield(int month) const {
-    const Extended yield =
-        panelWP * design.months[static_cast<size_t>(month)] * radiance * efficiency / 100;
-    return static_cast<double>(yield);
+    return static_cast<double>(YieldFor(design.months[static_cast<size_t>(month)]));
+}
+
+bool SizingResult::ExceedsLoad(int month) const {
+    return YieldFor(design.months[static_cast<size_t>(month)]) > dailyLoad;
 }
 
 std::optional<SizingResult> RunSizing(const SizingEntries& in, SizingSink& sink,
@@ -164,7 +241,9 @@ std::optional<SizingResult> RunSizing(const SizingEntries& in, SizingSink& sink,
     r.entries = in;
     r.method = in.method;
     r.efficiency = in.efficiency;
+    r.decimalSeparator = decimalSeparator;
     const double s = TextToDouble(in.sunRateText, decimalSeparator);
+    RefuseNegativeEntries(in, s, decimalSeparator);
 
     const double e = MultiplyDoubles(in.loadPower, in.workTime);  // daily watt-hours, a double
     r.dailyLoad = e;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/AppError.h"
 #include "sizing/Extended.h"
 #include "sizing/WeatherCheck.h"
 
@@ -20,6 +21,17 @@ enum class SizingMethod { One = 1, Two = 2, Three = 3 };
 
 // The tilt entry's text that asks for the best tilt.
 inline constexpr const char* kBestTiltText = "最佳";
+
+// A searched best tilt below this is kept for the sizing, but the result recommends mounting
+// the array at least this steep so that rain can wash it.
+inline constexpr int kLowestRecommendedTilt = 10;
+
+// An entry the calculation cannot size a system for: a negative quantity, or a site outside
+// what the sunshine model covers. Its text says which entry and why.
+class EntryError : public AppError {
+public:
+    using AppError::AppError;
+};
 
 // The entries of the quick calculation panel as the sizing calculation reads them: the spin
 // editors' numeric values (an empty or non-numeric editor counts as 0) and the other
@@ -92,14 +104,21 @@ struct SizingResult {
     Extended radiance = 0;      // G
     int efficiency = 0;         // eta, percent
     DesignSunshine design;
+    char decimalSeparator = '.';  // the one every number text of this result uses
 
-    // Days the battery needs to refill the rainy days' deficit in the design month; none when
-    // the panel yields no more than the load there.
+    // Days the battery needs to refill the rainy days' deficit in the design month: 0 where
+    // there is no deficit (no load or no rainy days); none when the panel yields no more than
+    // the load there.
     std::optional<Extended> rechargeDays;
 
-    // "设计月份：7月（3.83 kWh/m²，倾角 51°）" or "设计月份：全年（4.50）"
+    // Method two sizes for its month: "设计月份：7月（3.83 kWh/m²/日，倾角 51°）"; method one
+    // is only checked against it: "校核月份：…"; without monthly values "…：全年（4.50
+    // kWh/m²/日）". A best tilt below kLowestRecommendedTilt adds the recommendation to mount it
+    // steeper.
     std::string designLine;
-    // "充满天数：7.8 天（7月）" or "充满天数：无法充满（12月发电量低于每日负载）"
+    // The recharge days against the entered ones: "充满天数：2.4 天（7月），不超过设定的 3 天",
+    // "…，超过设定的 3 天", "充满天数：需 297.0 天（7月），远超设定的 3 天", or
+    // "充满天数：无法充满（12月发电量不高于每日负载）".
     std::string rechargeLine;
     // "历史天气（1970–2017）：供电保证率 99.91%，平均每年缺电 0.6 天，最长连续 15 天", or why there
     // is no weather check.
@@ -108,6 +127,11 @@ struct SizingResult {
 
     // The panel's daily yield in month 0 to 11: P x H_T x G x eta / 100, Wh.
     double DailyYield(int month) const;
+    // Whether that yield exceeds the daily load, so that the month can refill the battery. The
+    // monthly chart, the report and the recharge check all ask this one question.
+    bool ExceedsLoad(int month) const;
+    // The yield for a sunshine H, in extended precision.
+    Extended YieldFor(double sunshine) const;
 };
 
 // Receives the three result texts, in the order they are computed.
@@ -120,20 +144,24 @@ public:
 };
 
 // Runs the sizing calculation. A zero coefficient is refused with the message
-// "日照系数不能为0。" and false, before any result is written. Otherwise the results are
-// computed in extended precision and handed to the sink one by one; a ConversionError or
-// MathError part-way leaves the results handed over so far in place. True after all three.
+// "日照系数不能为0。" and false, before any result is written. A negative entry (of those that
+// are numbers) fails with an EntryError naming it, also before any result. Otherwise the
+// results are computed in extended precision and handed to the sink one by one; a
+// ConversionError or MathError part-way leaves the results handed over so far in place. True
+// after all three.
 bool CalculateSizing(const SizingEntries& entries, SizingSink& sink, char decimalSeparator);
 
 // The same calculation by the entries' method, answering everything it found; none when the
 // coefficient is refused. Method two converts the tilt when it sizes the panel, method one
 // after its three results, and only where monthly values apply; a tilt that is neither "最佳"
-// nor a whole degree from 0 to 90 fails with a ConversionError.
+// nor a whole degree from 0 to 90 fails with a ConversionError, and a latitude the sunshine
+// model does not cover with an EntryError, at the same point.
 std::optional<SizingResult> RunSizing(const SizingEntries& entries, SizingSink& sink,
                                       char decimalSeparator);
 
 // The design sunshine of the entries for a coefficient S (see SizingEntries).
-DesignSunshine FindDesignSunshine(const SizingEntries& entries, double sunRate);
+DesignSunshine FindDesignSunshine(const SizingEntries& entries, double sunRate,
+                                  char decimalSeparator = '.');
 
 // The battery recharge days proposed for 1 to 18 consecutive rainy days (element n-1 is the
 // proposal for n rainy days). They follow no closed rule.

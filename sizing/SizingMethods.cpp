@@ -41,12 +41,13 @@ public:
                 "换算（朝南安装，地面反射率 0.2）。"};
     }
     bool SizesOnDesignMonth() const override { return true; }
+    const char* MonthCaption() const override { return "设计月份："; }
 
     Extended PanelPower(SizingResult& r, const SizingEntries& in, double s,
                         char separator) const override {
         // The conversions and divisions interleave as the panel has always done them, so that
         // a failure part-way is the same one.
-        r.design = FindDesignSunshine(in, s);
+        r.design = FindDesignSunshine(in, s, separator);
         Extended x = Multiply(100.0L, r.dailyLoad);
         r.rainDays = StrToInt(in.rainDays);
         r.chDays = StrToInt(in.chDays);

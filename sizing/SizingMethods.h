@@ -29,8 +29,11 @@ public:
     // it found (rainy and recharge days, radiation, and where it sizes on it the design month).
     virtual Extended PanelPower(SizingResult& r, const SizingEntries& entries, double sunRate,
                                 char decimalSeparator) const = 0;
-    // Whether the panel was sized on the design month (else it is found for the check after).
+    // Whether the panel step finds the design month (else it is found for the check after).
     virtual bool SizesOnDesignMonth() const = 0;
+    // How the month line names that month: "设计月份：" where the panel is sized for it,
+    // "校核月份：" where the design is only checked against it.
+    virtual const char* MonthCaption() const { return "校核月份："; }
     // Lines the report adds under the results for this method (method three's target).
     virtual std::vector<std::string> ReportLines(const SizingResult& r) const { return {}; }
 };

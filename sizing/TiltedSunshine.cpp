@@ -18,10 +18,14 @@ using solar::SinDeg;
 using solar::TanDeg;
 
 // The monthly diffuse fraction for a clearness index; the curve depends on the day length.
+// Beyond the clearness the curves were fitted for they leave 0..1 (a month clearer than the
+// sky allows would get negative diffuse light): a fraction is held within it.
 double DiffuseFraction(double clearness, double sunsetAngle) {
     const double k = clearness;
-    if (sunsetAngle <= 81.4) return 1.391 - 3.560 * k + 4.189 * k * k - 2.137 * k * k * k;
-    return 1.311 - 3.022 * k + 3.427 * k * k - 1.821 * k * k * k;
+    const double fraction = sunsetAngle <= 81.4
+                                ? 1.391 - 3.560 * k + 4.189 * k * k - 2.137 * k * k * k
+                                : 1.311 - 3.022 * k + 3.427 * k * k - 1.821 * k * k * k;
+    return std::clamp(fraction, 0.0, 1.0);
 }
 
 }  // namespace

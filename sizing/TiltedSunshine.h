@@ -2,13 +2,24 @@
 
 #include <array>
 
-// Monthly mean daily sunshine on an array tilted toward the equator, from the horizontal
-// monthly values of a site (kWh/m2/day) and its latitude in degrees: the isotropic-sky monthly
-// method, with the diffuse fraction of the monthly clearness index and a ground reflectance of
-// 0.2. Double precision throughout.
+// Monthly mean daily sunshine on an array facing south and tilted toward it, from the
+// horizontal monthly values of a site (kWh/m2/day) and its latitude in degrees: the
+// isotropic-sky monthly method, with the diffuse fraction of the monthly clearness index (held
+// within 0 to 1) and a ground reflectance of 0.2. Double precision throughout.
+//
+// The model covers the northern hemisphere up to the latitude where the sun still rises on
+// every month's mean day: south of the equator a south-facing array turns away from the sun,
+// and beyond the polar circle a month's extraterrestrial sunshine is nil.
 class TiltedSunshine {
 public:
     static constexpr int kMaxTilt = 90;
+    static constexpr double kLowestLatitude = 0;
+    static constexpr double kHighestLatitude = 66;
+
+    // Whether the model covers a site at this latitude (degrees north).
+    static bool CoversLatitude(double latitude) {
+        return latitude >= kLowestLatitude && latitude <= kHighestLatitude;
+    }
 
     TiltedSunshine(const std::array<double, 12>& horizontal, double latitude);
 

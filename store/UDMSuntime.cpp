@@ -1,5 +1,7 @@
 #include "store/UDMSuntime.h"
 
+#include <cmath>
+
 #include "store/ConnectionManager.h"
 #include "store/Schemas.h"
 
@@ -41,6 +43,9 @@ std::optional<MonthlySunshine> FindMonthlySunshine(DataTable& months, std::int64
         const Field field = months.FieldByName(kMonthColumns[m]);
         if (field.IsNull()) return std::nullopt;
         values[m] = field.AsFloat();
+        // A month without sunshine is no figure of a real site: the city counts as having no
+        // monthly values, as with an empty month, and the annual coefficient holds.
+        if (!(values[m] > 0) || !std::isfinite(values[m])) return std::nullopt;
     }
     return values;
 }

@@ -21,8 +21,8 @@ public:
     // existed opens as well: dtMonths then stays inactive and no city has monthly values.
     void OpenMonths();
 
-    // The 12 values of a city; none when the city has no row, a month is empty, or dtMonths
-    // is not open. Moves the current row of dtMonths.
+    // The 12 values of a city; none when the city has no row, a month is empty or 0 or less,
+    // or dtMonths is not open. Moves the current row of dtMonths.
     std::optional<MonthlySunshine> MonthsOf(std::int64_t locationId);
 
     DataTable dtLocations;

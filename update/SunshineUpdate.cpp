@@ -52,8 +52,13 @@ void MergeMonths(DataTable& months, std::int32_t locationId, const MonthSunRates
         months.Append();
         months.FieldByName("location_id").SetAsInteger(locationId);
     }
-    for (size_t m = 0; m < rates.size(); ++m)
-        months.FieldByName(kMonthColumns[m]).SetAsFloat(rates[m]);
+    // 0 is "no figure" in the answer, as for the annual value: such a month is stored empty.
+    for (size_t m = 0; m < rates.size(); ++m) {
+        if (rates[m] > 0)
+            months.FieldByName(kMonthColumns[m]).SetAsFloat(rates[m]);
+        else
+            months.FieldByName(kMonthColumns[m]).Clear();
+    }
     months.Post();
 }
 

@@ -25,17 +25,17 @@
 #include <memory>
 
 #include "app/UDMMain.h"
+#include "panel/PopupEdit.h"
+#include "panel/SpinEdit.h"
+#include "panel/SizingFeed.h"
+#include "panel/UFrmControlPanel.h"
+#include "panel/UFrmMonthChart.h"
+#include "panel/UFrmWeatherCheck.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/QtBusyCursor.h"
 #include "platform/QtDocumentViewer.h"
 #include "shell/DataTreeModel.h"
 #include "shell/ShellTestSupport.h"
-#include "panel/PopupEdit.h"
-#include "panel/SpinEdit.h"
-#include "panel/UFrmControlPanel.h"
-#include "panel/SizingFeed.h"
-#include "panel/UFrmMonthChart.h"
-#include "panel/UFrmWeatherCheck.h"
 #include "store/UDMSuntime.h"
 #include "support/RecordingAutomation.h"
 #include "support/RecordingDesktop.h"
@@ -749,20 +749,20 @@ private slots:
         QTest::addColumn<QString>("rechargeLine");
         QTest::newRow("two, best tilt") << true << "最佳"
                                         << "182.6"
-                                        << "设计月份：7月（3.83 kWh/m²，倾角 51°）"
-                                        << "充满天数：3.0 天（7月）";
+                                        << "设计月份：7月（3.83 kWh/m²/日，倾角 51°）"
+                                        << "充满天数：3.0 天（7月），不超过设定的 3 天";
         QTest::newRow("two, flat") << true << "0"
                                    << "359.0"
-                                   << "设计月份：12月（1.95 kWh/m²，倾角 0°）"
-                                   << "充满天数：3.0 天（12月）";
+                                   << "设计月份：12月（1.95 kWh/m²/日，倾角 0°）"
+                                   << "充满天数：3.0 天（12月），不超过设定的 3 天";
         QTest::newRow("one, flat") << false << "0"
                                    << "118.4"
-                                   << "设计月份：12月（1.95 kWh/m²，倾角 0°）"
-                                   << "充满天数：无法充满（12月发电量低于每日负载）";
+                                   << "校核月份：12月（1.95 kWh/m²/日，倾角 0°）"
+                                   << "充满天数：无法充满（12月发电量不高于每日负载）";
         QTest::newRow("one, best tilt") << false << "最佳"
                                         << "118.4"
-                                        << "设计月份：7月（3.83 kWh/m²，倾角 51°）"
-                                        << "充满天数：7.8 天（7月）";
+                                        << "校核月份：7月（3.83 kWh/m²/日，倾角 51°）"
+                                        << "充满天数：7.8 天（7月），超过设定的 3 天";
     }
 
     void designMonthAndRechargeLines() {

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "app/UDMMain.h"
-#include "shell/DataTreeModel.h"
-#include "shell/ShellTestSupport.h"
 #include "panel/PopupEdit.h"
 #include "panel/SpinEdit.h"
 #include "panel/UFrmControlPanel.h"
+#include "shell/DataTreeModel.h"
+#include "shell/ShellTestSupport.h"
 #include "support/PdfReadBack.h"
 #include "support/RecordingDesktop.h"
 #include "support/SavedWorkbook.h"
@@ -92,10 +92,11 @@ private slots:
                                                     "3.86",
                                                     "118.4 W",
                                                     "71.4 AH",
-                                                    "设计月份：7月（3.83 kWh/m²，倾角 51°）",
-                                                    "充满天数：7.8 天（7月）"};
+                                                    "校核月份：7月（3.83 kWh/m²/日，倾角 51°）",
+                                                    "充满天数：7.8 天（7月），超过设定的 3 天"};
         QTest::newRow("custom coefficient")
-            << false << QStringList{"自定系数", "91.4 W", "71.4 AH", "设计月份：全年（5.00）"};
+            << false
+            << QStringList{"自定系数", "91.4 W", "71.4 AH", "校核月份：全年（5.00 kWh/m²/日）"};
     }
 
     void reportIsSavedAnewAndShown() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/AppError.h"
+#include "sizing/NumberText.h"
 #include "sizing/SizingCalculation.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -81,38 +82,145 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 100 x 240 x 7 / 3 / 1.95 / 1 / 80; the panel refills in exactly C days by design.
         CheckCase{"TwoFlatSizesForDecember", SizingMethod::Two, kFlat, "359.0",
-                  "设计月份：12月（1.95 kWh/m²，倾角 0°）", "充满天数：3.0 天（12月）"},
+                  "设计月份：12月（1.95 kWh/m²/日，倾角 0°）",
+                  "充满天数：3.0 天（12月），不超过设定的 3 天"},
         CheckCase{"TwoAtTheBestTilt", SizingMethod::Two, [](SizingEntries&) {}, "182.6",
-                  "设计月份：7月（3.83 kWh/m²，倾角 51°）", "充满天数：3.0 天（7月）"},
+                  "设计月份：7月（3.83 kWh/m²/日，倾角 51°）",
+                  "充满天数：3.0 天（7月），不超过设定的 3 天"},
         CheckCase{"TwoWithFullEfficiency", SizingMethod::Two,
                   [](SizingEntries& e) {
                       kFlat(e);
                       e.efficiency = 100;
                   },
-                  "287.2", "设计月份：12月（1.95 kWh/m²，倾角 0°）", "充满天数：3.0 天（12月）"},
+                  "287.2", "设计月份：12月（1.95 kWh/m²/日，倾角 0°）",
+                  "充满天数：3.0 天（12月），不超过设定的 3 天"},
         CheckCase{"TwoWithTheCustomCoefficient", SizingMethod::Two, Custom, "140.0",
-                  "设计月份：全年（5.00）", "充满天数：3.0 天（全年）"},
+                  "设计月份：全年（5.00 kWh/m²/日）",
+                  "充满天数：3.0 天（全年），不超过设定的 3 天"},
         CheckCase{"TwoForACityWithoutMonths", SizingMethod::Two,
-                  [](SizingEntries& e) { e.cityMonths.reset(); }, "181.3", "设计月份：全年（3.86）",
-                  "充满天数：3.0 天（全年）"},
+                  [](SizingEntries& e) { e.cityMonths.reset(); }, "181.3",
+                  "设计月份：全年（3.86 kWh/m²/日）",
+                  "充满天数：3.0 天（全年），不超过设定的 3 天"},
         CheckCase{"TwoForACityWithoutLatitude", SizingMethod::Two,
-                  [](SizingEntries& e) { e.latitude.reset(); }, "181.3", "设计月份：全年（3.86）",
-                  "充满天数：3.0 天（全年）"},
-        // Method one keeps its figures; only the check is new.
+                  [](SizingEntries& e) { e.latitude.reset(); }, "181.3",
+                  "设计月份：全年（3.86 kWh/m²/日）",
+                  "充满天数：3.0 天（全年），不超过设定的 3 天"},
+        // Method one keeps its figures; it is only checked against the month.
         CheckCase{"OneFlatCannotRefillInDecember", SizingMethod::One, kFlat, "118.4",
-                  "设计月份：12月（1.95 kWh/m²，倾角 0°）",
-                  "充满天数：无法充满（12月发电量低于每日负载）"},
+                  "校核月份：12月（1.95 kWh/m²/日，倾角 0°）",
+                  "充满天数：无法充满（12月发电量不高于每日负载）"},
         CheckCase{"OneAtTheBestTilt", SizingMethod::One, [](SizingEntries&) {}, "118.4",
-                  "设计月份：7月（3.83 kWh/m²，倾角 51°）", "充满天数：7.8 天（7月）"},
+                  "校核月份：7月（3.83 kWh/m²/日，倾角 51°）",
+                  "充满天数：7.8 天（7月），超过设定的 3 天"},
+        // 960 / (91.43 x 5 x 0.6 - 240) = 28 days, more than three times the 3 entered.
+        CheckCase{"OneFarBeyondTheEnteredDays", SizingMethod::One,
+                  [](SizingEntries& e) {
+                      Custom(e);
+                      e.efficiency = 60;
+                  },
+                  "91.4", "校核月份：全年（5.00 kWh/m²/日）",
+                  "充满天数：需 28.0 天（全年），远超设定的 3 天"},
         CheckCase{"OneWithTheCustomCoefficient", SizingMethod::One, Custom, "91.4",
-                  "设计月份：全年（5.00）", "充满天数：7.6 天（全年）"},
+                  "校核月份：全年（5.00 kWh/m²/日）", "充满天数：7.6 天（全年），超过设定的 3 天"},
         CheckCase{"OneCannotRefillAllYear", SizingMethod::One,
                   [](SizingEntries& e) {
                       Custom(e);
                       e.efficiency = 10;
                   },
-                  "91.4", "设计月份：全年（5.00）",
-                  "充满天数：无法充满（日均发电量低于每日负载）"}));
+                  "91.4", "校核月份：全年（5.00 kWh/m²/日）",
+                  "充满天数：无法充满（日均发电量不高于每日负载）"}));
+
+struct RechargeCase {
+    const char* name;
+    std::function<void(SizingEntries&)> change;
+    const char* rechargeLine;
+    bool exceedsLoad;  // in every month
+};
+
+void PrintTo(const RechargeCase& c, std::ostream* os) { *os << c.name; }
+
+class RechargeCheckTest : public ::testing::TestWithParam<RechargeCase> {};
+
+// The chart, the report and the check answer one question about a month's yield.
+TEST_P(RechargeCheckTest, TheCheckAndTheMonthsAgreeAtTheEdges) {
+    const RechargeCase& c = GetParam();
+    SizingEntries entries = Beijing(SizingMethod::One);
+    Custom(entries);
+    c.change(entries);
+    RecordingSink sink;
+    const auto result = RunSizing(entries, sink, '.');
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->rechargeLine, c.rechargeLine);
+    for (int month = 0; month < 12; ++month)
+        EXPECT_EQ(result->ExceedsLoad(month), c.exceedsLoad) << month;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RechargeCheckTest,
+    ::testing::Values(
+        // 100 x 240 x 4 / 80 / 4 / 5 = 60 W; 60 x 5 x 80 % = 240 Wh, exactly the load: the
+        // month covers the load but has nothing left to refill the battery with.
+        RechargeCase{"YieldEqualToTheLoad",
+                     [](SizingEntries& e) {
+                         e.vDeep = "80";
+                         e.chDays = "4";
+                     },
+                     "充满天数：无法充满（日均发电量不高于每日负载）", false},
+        // Nothing to refill: no load, no hours or no rainy days mean 0 days, not "cannot".
+        RechargeCase{"NoLoad", [](SizingEntries& e) { e.loadPower = 0; },
+                     "充满天数：0.0 天（全年），不超过设定的 3 天", false},
+        RechargeCase{"NoWorkingTime", [](SizingEntries& e) { e.workTime = 0; },
+                     "充满天数：0.0 天（全年），不超过设定的 3 天", false},
+        RechargeCase{"NoRainyDays", [](SizingEntries& e) { e.rainDays = "0"; },
+                     "充满天数：0.0 天（全年），不超过设定的 3 天", false},
+        RechargeCase{"AYieldAboveTheLoad", [](SizingEntries&) {},
+                     "充满天数：7.6 天（全年），超过设定的 3 天", true}));
+
+TEST(MethodTwo, CarriesTheLoadAndRefillsTheRainyDaysInTheEnteredDays) {
+    // In its design month the panel yields E x (R + C) / C: the load, and the deficit of R
+    // rainy days spread over C days; every other month yields more.
+    struct Days {
+        const char* rain;
+        const char* recharge;
+    };
+    for (const Days days : {Days{"4", "3"}, Days{"10", "7"}, Days{"1", "5"}}) {
+        SizingEntries entries = Beijing(SizingMethod::Two);
+        entries.rainDays = days.rain;
+        entries.chDays = days.recharge;
+        RecordingSink sink;
+        const auto result = RunSizing(entries, sink, '.');
+        ASSERT_TRUE(result.has_value());
+        const double r = std::stod(days.rain), c = std::stod(days.recharge);
+        const int design = result->design.month - 1;
+        EXPECT_EQ(design, 6) << "July at the best tilt";
+        EXPECT_NEAR(result->DailyYield(design), 240 * (r + c) / c, 1e-9) << days.rain;
+        for (int month = 0; month < 12; ++month)
+            EXPECT_GE(result->DailyYield(month), result->DailyYield(design)) << month;
+        EXPECT_NEAR(static_cast<double>(*result->rechargeDays), c, 1e-9);
+        EXPECT_EQ(result->rechargeLine, std::string("充满天数：") + days.recharge +
+                                            ".0 天（7月），不超过设定的 " + days.recharge + " 天");
+    }
+}
+
+TEST(MethodTwo, ABestTiltBelowTenDegreesIsKeptAndSteeperMountingRecommended) {
+    // A site near the tropic whose worst month is in summer: the flattest array serves it best.
+    SizingEntries entries = Beijing(SizingMethod::Two);
+    entries.cityMonths =
+        std::array<double, 12>{5.0, 5.4, 5.8, 5.9, 5.2, 4.4, 3.81, 4.0, 4.3, 4.6, 4.8, 4.9};
+    entries.latitude = 25.1;
+    RecordingSink sink;
+    const auto best = RunSizing(entries, sink, '.');
+    ASSERT_TRUE(best.has_value());
+    ASSERT_LT(best->design.tilt, kLowestRecommendedTilt);
+    EXPECT_EQ(best->designLine, "设计月份：7月（" + FormatFixed(best->design.sunshine, 2, '.') +
+                                    " kWh/m²/日，倾角 " + std::to_string(best->design.tilt) +
+                                    "°）；建议安装倾角不小于 10°，便于雨水冲洗");
+    // An entered tilt is the user's own choice: no advice.
+    entries.tilt = "5";
+    const auto entered = RunSizing(entries, sink, '.');
+    ASSERT_TRUE(entered.has_value());
+    EXPECT_EQ(entered->designLine.find("建议"), std::string::npos) << entered->designLine;
+}
 
 struct FailureCase {
     const char* name;
@@ -162,6 +270,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](SizingEntries& e) { e.tilt = "91"; },
                                   {"TotalAH 10.0"},
                                   "安装倾角“91”无效：应为“最佳”或0到90之间的整数。"},
+                      // The model tilts the array south: it covers the northern hemisphere.
+                      FailureCase{"LatitudeSouthOfTheEquator",
+                                  SizingMethod::Two,
+                                  [](SizingEntries& e) { e.latitude = -33.87; },
+                                  {"TotalAH 10.0"},
+                                  "纬度 -33.87° 超出计算范围：阵列按朝南安装计算，本程序只适用于"
+                                  "北半球纬度 0° 到 66° 之间的地点。"},
+                      FailureCase{"LatitudeBeyondThePolarCircleAfterMethodOnesResults",
+                                  SizingMethod::One,
+                                  [](SizingEntries& e) { e.latitude = 70; },
+                                  {"TotalAH 10.0", "PanelWP 118.4", "UnitAH 71.4"},
+                                  "纬度 70° 超出计算范围：阵列按朝南安装计算，本程序只适用于"
+                                  "北半球纬度 0° 到 66° 之间的地点。"},
                       FailureCase{"TiltNoNumberAfterMethodOnesResults",
                                   SizingMethod::One,
                                   [](SizingEntries& e) { e.tilt = "abc"; },

@@ -84,18 +84,6 @@ INSTANTIATE_TEST_SUITE_P(
                        e.workTime = 6;
                    },
                    {"TotalAH 10.3", "PanelWP 93.7", "UnitAH 73.2"}},
-        SizingCase{"NegativeLoadIsUsedAndItsTieRoundsAwayFromZero",
-                   [](SizingEntries& e) {
-                       e.loadPower = -41;
-                       e.workTime = 6;
-                   },
-                   {"TotalAH -10.3", "PanelWP -93.7", "UnitAH -73.2"}},
-        SizingCase{"NegativeCoefficientIsNotRefused",
-                   [](SizingEntries& e) {
-                       e.sunRateValue = -5;
-                       e.sunRateText = "-5";
-                   },
-                   {"TotalAH 10.0", "PanelWP -91.4", "UnitAH 71.4"}},
         // Panel power with R = 5 and the hand-entered C = 3; battery with R + 1 = 6.
         SizingCase{"PanelUsesRainDaysBatteryRainDaysPlusOne",
                    [](SizingEntries& e) { e.rainDays = "5"; },
@@ -180,6 +168,48 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](SizingEntries& e) { e.workVoltage = "0"; },
                                  {},
                                  "Floating point division by zero"},
+                      // No quantity of the system is negative: refused before any result.
+                      SizingCase{"NegativeLoad",
+                                 [](SizingEntries& e) { e.loadPower = -41; },
+                                 {},
+                                 "总负载功率不能为负数（输入的是 -41）。"},
+                      SizingCase{"NegativeWorkingTime",
+                                 [](SizingEntries& e) { e.workTime = -6.5; },
+                                 {},
+                                 "平均每日工作时间不能为负数（输入的是 -6.5）。"},
+                      SizingCase{"NegativeCoefficient",
+                                 [](SizingEntries& e) {
+                                     e.sunRateValue = -5;
+                                     e.sunRateText = "-5";
+                                 },
+                                 {},
+                                 "日照系数不能为负数（输入的是 -5）。"},
+                      SizingCase{"NegativeVoltage",
+                                 [](SizingEntries& e) { e.workVoltage = "-24"; },
+                                 {},
+                                 "工作电压不能为负数（输入的是 -24）。"},
+                      SizingCase{"NegativeDepth",
+                                 [](SizingEntries& e) { e.vDeep = "-70"; },
+                                 {},
+                                 "放电深度不能为负数（输入的是 -70）。"},
+                      SizingCase{"NegativeRainDays",
+                                 [](SizingEntries& e) { e.rainDays = "-4"; },
+                                 {},
+                                 "持续连阴天数不能为负数（输入的是 -4）。"},
+                      SizingCase{"NegativeRechargeDays",
+                                 [](SizingEntries& e) { e.chDays = "-3"; },
+                                 {},
+                                 "蓄电池需充电天数不能为负数（输入的是 -3）。"},
+                      SizingCase{"NegativeRadiationWithTheLocaleSeparator",
+                                 [](SizingEntries& e) { e.radiance = "-0,5"; },
+                                 {},
+                                 "平均辐射量不能为负数（输入的是 -0,5）。",
+                                 ','},
+                      // A negative text that is no number is still the conversion's to report.
+                      SizingCase{"NegativeRadiationNoNumber",
+                                 [](SizingEntries& e) { e.radiance = "-1x"; },
+                                 {"TotalAH 10.0"},
+                                 "'-1x' is not a valid floating point value"},
                       // The coefficient text is converted first, before any result.
                       SizingCase{"CoefficientTextNoNumber",
                                  [](SizingEntries& e) { e.sunRateText = "5x"; },

@@ -85,11 +85,38 @@ TEST(SolvaneSize, ErrorPartWayPrintsEarlierResultsThenExitsWith2) {
     }
 }
 
+TEST(SolvaneSize, ANegativeEntryIsRefusedBeforeAnyResult) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--load", "-30"}, "总负载功率不能为负数（输入的是 -30）。"},
+        {{"--hours", "-8"}, "平均每日工作时间不能为负数（输入的是 -8）。"},
+        {{"--depth", "-70"}, "放电深度不能为负数（输入的是 -70）。"},
+        {{"--radiation", "-1"}, "平均辐射量不能为负数（输入的是 -1）。"},
+        {{"--rain-days", "-4"}, "持续连阴天数不能为负数（输入的是 -4）。"},
+        {{"--recharge-days", "-3"}, "蓄电池需充电天数不能为负数（输入的是 -3）。"},
+        {{"--voltage", "-24", "--method", "2"}, "工作电压不能为负数（输入的是 -24）。"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--sun", "5"});
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 2) << c.args[0];
+        EXPECT_EQ(run.out, "") << c.args[0];
+        EXPECT_TRUE(Contains(run.err, c.error)) << run.err;
+    }
+}
+
 TEST(SolvaneSize, BadCommandLineExitsWith3AndHelpListsTheOptions) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
                                                  {"--load"},
                                                  {"--sun", "5", "--city", "北京"},
                                                  {"--method", "3", "--sun", "5"},
+                                                 {"--method", "4", "--sun", "5"},
+                                                 {"--guarantee", "89.9", "--sun", "5"},
+                                                 {"--guarantee", "100", "--sun", "5"},
                                                  {"--efficiency", "9", "--sun", "5"},
                                                  {"--tilt", "91", "--sun", "5"},
                                                  {"--all-cities", "--sun", "5"}}) {
@@ -100,9 +127,10 @@ TEST(SolvaneSize, BadCommandLineExitsWith3AndHelpListsTheOptions) {
     }
     const ToolRun help = RunTool({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--load", "--hours", "--voltage", "--rain-days", "--recharge-days",
-                               "--depth", "--radiation", "--sun", "--city", "--database",
-                               "--method", "--efficiency", "--tilt", "--check", "--all-cities"})
+    for (const char* option :
+         {"--load", "--hours", "--voltage", "--rain-days", "--recharge-days", "--depth",
+          "--radiation", "--sun", "--city", "--database", "--method", "--efficiency", "--tilt",
+          "--check", "--all-cities", "--report", "--guarantee", "--weather", "--help"})
         EXPECT_TRUE(Contains(help.out, option)) << option;
 }
 
@@ -186,10 +214,10 @@ TEST(SolvaneSize, MethodTwoAndTheCheckAddTheDesignMonthAndRechargeLines) {
     const Case cases[] = {
         {{"--sun", "5", "--check"},
          "每日负载耗电量：10.0 AH\n需求电池板功率：91.4 W\n需求蓄电池容量：71.4 AH\n"
-         "设计月份：全年（5.00）\n充满天数：7.6 天（全年）\n"},
+         "校核月份：全年（5.00 kWh/m²/日）\n充满天数：7.6 天（全年），超过设定的 3 天\n"},
         {{"--sun", "5", "--method", "2", "--efficiency", "100"},
          "每日负载耗电量：10.0 AH\n需求电池板功率：112.0 W\n需求蓄电池容量：71.4 AH\n"
-         "设计月份：全年（5.00）\n充满天数：3.0 天（全年）\n"},
+         "设计月份：全年（5.00 kWh/m²/日）\n充满天数：3.0 天（全年），不超过设定的 3 天\n"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.args);
@@ -212,12 +240,14 @@ TEST_F(SolvaneSizeDeliveredTest, BeijingInTheWorstMonth) {
     EXPECT_EQ(flat.exitCode, 0) << flat.err;
     EXPECT_EQ(flat.out,
               "每日负载耗电量：10.0 AH\n需求电池板功率：359.0 W\n需求蓄电池容量：71.4 AH\n"
-              "设计月份：12月（1.95 kWh/m²，倾角 0°）\n充满天数：3.0 天（12月）\n");
+              "设计月份：12月（1.95 kWh/m²/日，倾角 0°）\n"
+              "充满天数：3.0 天（12月），不超过设定的 3 天\n");
     const ToolRun check = Run({"--city", "北京市", "--check", "--tilt", "best"});
     EXPECT_EQ(check.exitCode, 0) << check.err;
     EXPECT_EQ(check.out,
               "每日负载耗电量：10.0 AH\n需求电池板功率：118.4 W\n需求蓄电池容量：71.4 AH\n"
-              "设计月份：7月（3.83 kWh/m²，倾角 51°）\n充满天数：7.8 天（7月）\n");
+              "校核月份：7月（3.83 kWh/m²/日，倾角 51°）\n"
+              "充满天数：7.8 天（7月），超过设定的 3 天\n");
 }
 
 TEST_F(SolvaneSizeDeliveredTest, AllCitiesHasARowPerCityWithACoefficient) {
@@ -236,4 +266,108 @@ TEST_F(SolvaneSizeDeliveredTest, AllCitiesHasARowPerCityWithACoefficient) {
               "省份,城市,年均日照,倾角,设计月份,设计月日照,方法一电池板功率W,方法二电池板功率W,"
               "蓄电池容量AH,方法一充满天数");
     EXPECT_EQ(lines[1], "北京市,北京市,3.86,51,7,3.83,118.4,182.6,71.4,7.8");
+}
+
+TEST_F(SolvaneSizeDeliveredTest, OneCitysBadFiguresCostOnlyItsOwnRow) {
+    {
+        auto db = SqliteConnection::Open(installation.DatabasePath());
+        db->Execute(
+            // A month of 0 counts as missing: 北京 falls back to its annual coefficient.
+            "UPDATE sunmonths SET m06 = 0 WHERE location_id = 101;"
+            // A city south of the equator, with monthly values: the model does not cover it.
+            "INSERT INTO suntime VALUES ('悉尼', '4.5', 9901, 1);"
+            "INSERT INTO locations (location_id, parent_id, location_name, longitude, latitude)"
+            " VALUES (9901, 1, '悉尼', '151.21', '-33.87');"
+            "INSERT INTO sunmonths VALUES (9901, 6.9, 6.1, 5.0, 3.8, 2.9, 2.5, 2.7, 3.5, 4.7,"
+            " 5.8, 6.5, 7.0);"
+            // Coefficients that are no number are no cities of the table.
+            "INSERT INTO suntime VALUES ('无数', 'abc', 9902, 1), ('太大', '1e400', 9903, 1);"
+            // Names that CSV must quote.
+            "INSERT INTO suntime VALUES ('甲,乙', '4', 9904, 1), ('\"丙\"', '4', 9905, 1);");
+    }
+    const ToolRun run = Run({"--all-cities"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "\n北京市,北京市,3.86,,全年,3.86,118.4,181.3,71.4,7.6\n"))
+        << run.out.substr(0, 400);
+    EXPECT_TRUE(Contains(run.out, "\n天津市,天津市,3.74,58,12,3.54,")) << "the next city";
+    EXPECT_FALSE(Contains(run.out, "悉尼"));
+    EXPECT_TRUE(Contains(run.err, "已跳过 北京市 悉尼：纬度 -33.87° 超出计算范围")) << run.err;
+    EXPECT_FALSE(Contains(run.out, "无数") || Contains(run.out, "太大")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "\n北京市,\"甲,乙\",4,")) << run.out.substr(0, 600);
+    EXPECT_TRUE(Contains(run.out, "\n北京市,\"\"\"丙\"\"\",4,")) << run.out.substr(0, 600);
+
+    // The same month of 0 in a single calculation: no division by zero, the annual value.
+    const ToolRun two = Run({"--city", "北京市", "--method", "2"});
+    EXPECT_EQ(two.exitCode, 0) << two.err;
+    EXPECT_TRUE(Contains(
+        two.out,
+        "需求电池板功率：181.3 W\n需求蓄电池容量：71.4 AH\n设计月份：全年（3.86 kWh/m²/日）"))
+        << two.out;
+}
+
+TEST_F(SolvaneSizeDeliveredTest, EntriesThatFailEveryCityFailTheTableOnce) {
+    const ToolRun run = Run({"--all-cities", "--depth", "0"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "solvane-size: Floating point division by zero\n");
+}
+
+TEST_F(SolvaneSizeDeliveredTest, MethodThreeAndTheWeatherCheckRunThroughTheCitysRecord) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--city", "重庆市", "--method", "3"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：362.1 W\n需求蓄电池容量：71.4 AH\n"
+         "校核月份：12月（0.93 kWh/m²/日，倾角 18°）\n"
+         "充满天数：需 32.2 天（12月），远超设定的 3 天\n"
+         "历史天气（1970–2017）：供电保证率 99.00%，平均每年缺电 9.0 天，最长连续 22 天\n"},
+        {{"--city", "重庆市", "--method", "3", "--guarantee", "99.9"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：487.1 W\n需求蓄电池容量：71.4 AH\n"
+         "校核月份：12月（0.93 kWh/m²/日，倾角 18°）\n"
+         "充满天数：7.8 天（12月），超过设定的 3 天\n"
+         "历史天气（1970–2017）：供电保证率 99.90%，平均每年缺电 1.0 天，最长连续 8 天\n"},
+        {{"--city", "重庆市", "--weather"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：173.8 W\n需求蓄电池容量：71.4 AH\n"
+         "历史天气（1970–2017）：供电保证率 88.99%，平均每年缺电 70.9 天，最长连续 58 天\n"},
+        {{"--city", "北京市", "--weather", "--tilt", "0"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：118.4 W\n需求蓄电池容量：71.4 AH\n"
+         "历史天气（1970–2017）：供电保证率 96.91%，平均每年缺电 41.3 天，最长连续 50 天\n"},
+        {{"--sun", "5", "--weather"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：91.4 W\n需求蓄电池容量：71.4 AH\n"
+         "历史天气：自定系数没有逐日天气记录，未作校核。\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+TEST_F(SolvaneSizeDeliveredTest, ACityWithoutARecordHasNoWeatherCheckAndNoMethodThree) {
+    {
+        auto db = SqliteConnection::Open(installation.DatabasePath());
+        // A city the update brought, with a coefficient but no station of its own.
+        db->Execute("INSERT INTO suntime (city, avgtime, location_id, parent_id) "
+                    "VALUES ('新城市', '4.00', 9901, 1)");
+    }
+    const ToolRun weather = Run({"--city", "新城市", "--weather"});
+    EXPECT_EQ(weather.exitCode, 0) << weather.err;
+    EXPECT_TRUE(Contains(weather.out, "历史天气：该城市没有逐日天气记录，未作校核。\n")) << weather.out;
+    const ToolRun three = Run({"--city", "新城市", "--method", "3"});
+    EXPECT_NE(three.exitCode, 0);
+    EXPECT_EQ(three.out, "");
+    EXPECT_TRUE(Contains(three.err, "计算方法三按城市的逐日天气计算")) << three.err;
+
+    const ToolRun table = Run({"--all-cities", "--weather"});
+    EXPECT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_TRUE(Contains(table.out,
+                         "省份,城市,年均日照,倾角,设计月份,设计月日照,方法一电池板功率W,"
+                         "方法二电池板功率W,蓄电池容量AH,方法一充满天数,方法一供电保证率%,"
+                         "方法二供电保证率%,方法三电池板功率W\n"))
+        << table.out.substr(0, 300);
+    EXPECT_TRUE(Contains(table.out, "\n重庆市,重庆市,2.63,18,12,0.93,173.8,751.5,71.4,,88.99,"
+                                    "100.00,362.1\n"));
+    EXPECT_TRUE(Contains(table.out, "\n北京市,新城市,4.00,,全年,4.00,")) << table.out;
+    EXPECT_TRUE(Contains(table.out, ",,,\n")) << "the new city's weather columns are empty";
 }

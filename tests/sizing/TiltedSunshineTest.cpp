@@ -13,6 +13,8 @@ constexpr double kBeijingLatitude = 39.9050;
 
 struct TiltCase {
     const char* name;
+    std::array<double, 12> horizontal;
+    double latitude;
     int tilt;
     int month;  // 0 to 11
     double expected;
@@ -25,16 +27,38 @@ class TiltedSunshineTest : public ::testing::TestWithParam<TiltCase> {};
 // The tilted figures were computed apart from this code, from the same formulas.
 TEST_P(TiltedSunshineTest, TurnsTheHorizontalMonthToTheArray) {
     const TiltCase& c = GetParam();
-    const TiltedSunshine site(kBeijing, kBeijingLatitude);
+    const TiltedSunshine site(c.horizontal, c.latitude);
     EXPECT_NEAR(site.At(c.tilt)[static_cast<size_t>(c.month)], c.expected, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Beijing, TiltedSunshineTest,
-                         ::testing::Values(TiltCase{"FlatKeepsDecember", 0, 11, 1.95},
-                                           TiltCase{"FlatKeepsJune", 0, 5, 5.51},
-                                           TiltCase{"DecemberAt40", 40, 11, 3.6089576487630484},
-                                           TiltCase{"JuneAt40", 40, 5, 4.74961501963362},
-                                           TiltCase{"JulyAt51", 51, 6, 3.833968131834813}));
+constexpr std::array<double, 12> Every(double value) {
+    std::array<double, 12> months{};
+    for (double& month : months) month = value;
+    return months;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, TiltedSunshineTest,
+    ::testing::Values(
+        // One degree off the horizontal, through the whole model rather than the flat shortcut.
+        TiltCase{"DecemberAt1", kBeijing, kBeijingLatitude, 1, 11, 2.0036062091775104},
+        TiltCase{"JuneAt1", kBeijing, kBeijingLatitude, 1, 5, 5.508181778262401},
+        TiltCase{"DecemberAt40", kBeijing, kBeijingLatitude, 40, 11, 3.6089576487630484},
+        TiltCase{"JuneAt40", kBeijing, kBeijingLatitude, 40, 5, 4.74961501963362},
+        TiltCase{"JulyAt51", kBeijing, kBeijingLatitude, 51, 6, 3.833968131834813},
+        // Tilted beyond the latitude, the array loses the sun before it sets in June.
+        TiltCase{"LowLatitudeJuneAt30", Every(5.5), 5.0, 30, 5, 4.084790160129799},
+        // A month clearer than the sky allows (K_T 1.02): the diffuse fraction is held at 0
+        // instead of turning negative (which would give 9.109).
+        TiltCase{"ClearerThanTheSkyHoldsTheDiffuseFraction", Every(3.9), kBeijingLatitude, 30, 11,
+                 8.430081370400574}));
+
+TEST(TiltedSunshine, CoversTheNorthernHemisphereUpToThePolarCircle) {
+    for (double latitude : {0.0, 16.83, 39.905, 53.5, 66.0})
+        EXPECT_TRUE(TiltedSunshine::CoversLatitude(latitude)) << latitude;
+    for (double latitude : {-0.01, -33.87, 66.01, 70.0, 90.0})
+        EXPECT_FALSE(TiltedSunshine::CoversLatitude(latitude)) << latitude;
+}
 
 TEST(TiltedSunshine, BestTiltRaisesTheSmallestMonthMost) {
     const TiltedSunshine site(kBeijing, kBeijingLatitude);

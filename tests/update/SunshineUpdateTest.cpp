@@ -417,7 +417,10 @@ TEST_F(SunshineUpdateTest, MonthlyValuesReplaceTheCitysOwnAndAbsentOnesStay) {
          "monthsunrate": [2.5, 2.5, 3, 3, 4, 4, 5, 5, 4, 3, 2.5, 24]},
         {"location_id": 201, "yearsunrate": 4.25}])");
     Update();
-    EXPECT_EQ(DatabaseMonths(101), "1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0,11.0,0.0");
+    // 0 is no figure, as for the annual value: the month is stored empty, and 北京 is sized
+    // by its annual coefficient until a full year of months arrives.
+    EXPECT_EQ(DatabaseMonths(101), "1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0,11.0,");
+    EXPECT_FALSE(DMSuntime->MonthsOf(101).has_value());
     EXPECT_EQ(DatabaseMonths(kNewCity), "2.5,2.5,3.0,3.0,4.0,4.0,5.0,5.0,4.0,3.0,2.5,24.0");
     EXPECT_EQ(DatabaseMonths(201), keptMonths);
     EXPECT_EQ(DMSuntime->MonthsOf(kNewCity)->back(), 24.0);
