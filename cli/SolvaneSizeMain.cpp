@@ -361,7 +361,9 @@ SizingEntries BuildEntries(const Options& options) {
     entries.workTime = StrictSpinValue(options.hours);
     entries.method = *MethodOfNumber(options.method);
     entries.guarantee = GuaranteeOption(options.guarantee);
-    const bool weather = options.weather || entries.method == SizingMethod::Three;
+    // The report carries the weather check too.
+    const bool weather =
+        options.weather || options.report || entries.method == SizingMethod::Three;
     entries.efficiency = BoundedOption("--efficiency", options.efficiency, 10, 100);
     entries.tilt = options.tilt == "best" ? kBestTiltText : options.tilt;
     if (options.sun) {
