@@ -45,13 +45,14 @@ double SupplyGuarantee(const TiltedRecord& record, const BatteryDesign& d) {
     double shortfall = 0;
     const double* sunshine = record.sunshine.data();
     const std::size_t days = record.DayCount();
+    const double usable = d.usableWh, load = d.dailyLoad;
     for (std::size_t i = 0; i < days; ++i) {
-        e = e + Yield(d, sunshine[i]) - d.dailyLoad;
-        if (e >= d.usableWh) e = d.usableWh;
-        if (e < 0) {
-            shortfall += -e;
-            e = 0;
-        }
+        e = e + Yield(d, sunshine[i]) - load;
+        // Without branches: whether a day ends full or short follows the weather, which no
+        // branch predictor foresees. The same values as Run() for every e.
+        e = usable < e ? usable : e;
+        shortfall += e < 0 ? -e : 0.0;
+        e = e < 0 ? 0.0 : e;
     }
     return GuaranteeOf(shortfall, d, days);
 }
