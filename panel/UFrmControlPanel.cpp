@@ -566,7 +566,10 @@ void TFrmControlPanel::AtnexportExecute() {
 
 void TFrmControlPanel::CalculateFromProject(const ProjectPanelEntries& entries) {
     const char separator = SpinEdit::DecimalSeparator();
-    if (entries.sunRate) {
+    // Method three sizes from the picked city's day-by-day weather, not from a coefficient: a
+    // project's coefficient would take the city away from it.
+    const bool keepCity = crFomula3->isChecked() && crRate1->isChecked() && m_pickedCity;
+    if (entries.sunRate && !keepCity) {
         const double sunRate = SpinValue(*entries.sunRate, separator);
         if (sunRate < edSunRate2->Minimum().value_or(sunRate) ||
             sunRate > edSunRate2->Maximum().value_or(sunRate))
@@ -582,7 +585,7 @@ void TFrmControlPanel::CalculateFromProject(const ProjectPanelEntries& entries) 
             cbRainDays->setEditText(rainDays);  // its change proposes the recharge days
     }
     if (entries.vDeep) edVDeep->setText(QString::fromStdString(*entries.vDeep));
-    if (entries.sunRate) {
+    if (entries.sunRate && !keepCity) {
         crRate2->setChecked(true);
         edSunRate2->setText(QString::fromStdString(*entries.sunRate));
     }

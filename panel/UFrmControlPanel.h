@@ -163,7 +163,8 @@ private:
 public:
     // Fills the panel with the entries prepared from a project, then calculates as F2 does.
     // An entry without a value leaves its control as it is; the rainy days propose the recharge
-    // days as a pick of them does; a coefficient checks the custom option. A coefficient outside
-    // the custom editor's limits is refused before any control changes.
+    // days as a pick of them does; a coefficient checks the custom option, except under method
+    // three with a picked city, which sizes from the city's weather and keeps it. A coefficient
+    // outside the custom editor's limits is refused before any control changes.
     void CalculateFromProject(const ProjectPanelEntries& entries);
 };

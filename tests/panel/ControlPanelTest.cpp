@@ -36,6 +36,7 @@
 #include "platform/QtDocumentViewer.h"
 #include "shell/DataTreeModel.h"
 #include "shell/ShellTestSupport.h"
+#include "sizing/ProjectLoad.h"
 #include "store/UDMSuntime.h"
 #include "support/RecordingAutomation.h"
 #include "support/RecordingDesktop.h"
@@ -873,6 +874,27 @@ private slots:
         m_panel->edGuarantee->setValue(99.9);
         ClickCalculate();
         QCOMPARE(Results()[1], QString("487.1"));
+    }
+
+    void projectSizingFollowsMethodThreeWithThePickedCity() {
+        PickCity("重庆市", "重庆市");
+        QTest::mouseClick(m_panel->crFomula3, Qt::LeftButton);
+        ProjectPanelEntries entries{"60", "8", "4", "70", "3.5"};
+        m_panel->CalculateFromProject(entries);
+        QVERIFY(m_boxes->Shown().empty());
+        // The city stays: its weather, not the project's coefficient, sizes the panel.
+        QVERIFY(m_panel->crRate1->isChecked());
+        QCOMPARE(m_panel->edSunRate2->text(), QString("5"));
+        QCOMPARE(Results()[0], QString("20.0"));
+        QCOMPARE(Results()[2], QString("142.9"));
+        QVERIFY(m_panel->lbWeather->text().contains("供电保证率 99.0"));
+        QVERIFY(m_panel->LastResult()->weather->figures.guarantee >= 99.0);
+
+        // Under method one the project's coefficient is taken as before.
+        QTest::mouseClick(m_panel->crFomula1, Qt::LeftButton);
+        m_panel->CalculateFromProject(entries);
+        QVERIFY(m_panel->crRate2->isChecked());
+        QCOMPARE(m_panel->edSunRate2->text(), QString("3.5"));
     }
 
     void theWeatherCheckWindowFollowsThePanel() {
