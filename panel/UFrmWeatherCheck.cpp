@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 #include "app/RuntimeLayout.h"
 #include "panel/SizingFeed.h"
@@ -113,6 +114,7 @@ TFrmWeatherCheck::TFrmWeatherCheck(QWidget* owner) : TFrmDocBase(owner) {
     charge->addSeries(ssShortDays);
     DayAxis = NewAxis("DayAxis", "日（1月1日 = 1）", "%.0f");
     DayAxis->setRange(1, 366);
+    DayAxis->setTickCount(13);
     ChargeAxis = NewAxis("ChargeAxis", "电量 %", "%.0f");
     ChargeAxis->setRange(0, 100);
     charge->addAxis(DayAxis, Qt::AlignBottom);
@@ -136,11 +138,12 @@ TFrmWeatherCheck::TFrmWeatherCheck(QWidget* owner) : TFrmDocBase(owner) {
     prices->addSpacing(16);
     prices->addWidget(new QLabel("蓄电池单价（元/Wh）："));
     prices->addWidget(edBatteryPrice);
-    prices->addSpacing(16);
+    prices->addStretch(1);
+    layout->addLayout(prices);
     lbCheapest = new QLabel;
     lbCheapest->setObjectName("lbCheapest");
-    prices->addWidget(lbCheapest, 1);
-    layout->addLayout(prices);
+    lbCheapest->setWordWrap(true);
+    layout->addWidget(lbCheapest);
 
     auto* curve = new QChart;
     lsCurve = new QLineSeries;
@@ -161,8 +164,9 @@ TFrmWeatherCheck::TFrmWeatherCheck(QWidget* owner) : TFrmDocBase(owner) {
     curve->addSeries(lsCurve);
     curve->addSeries(ssDesign);
     curve->addSeries(ssCheapest);
-    StorageAxis = NewAxis("StorageAxis", "蓄电池储能（天负载）", "%.1f");
-    StorageAxis->setRange(0.5, 10.5);
+    StorageAxis = NewAxis("StorageAxis", "蓄电池储能（天负载）", "%.0f");
+    StorageAxis->setRange(0, 11);
+    StorageAxis->setTickCount(12);
     PanelAxis = NewAxis("PanelAxis", "电池板功率 W", "%.0f");
     curve->addAxis(StorageAxis, Qt::AlignBottom);
     curve->addAxis(PanelAxis, Qt::AlignLeft);
@@ -266,7 +270,9 @@ void TFrmWeatherCheck::DrawCurve(const SizingResult& r) {
     lsCurve->replace(points);
     const double designDays = r.dailyLoad > 0 ? w.battery.usableWh / r.dailyLoad : 0;
     ssDesign->replace({QPointF(designDays, w.battery.panelW)});
-    StorageAxis->setRange(0.5, std::max(10.5, designDays + 0.5));
+    const int lastDay = std::max(11, static_cast<int>(std::ceil(designDays)) + 1);
+    StorageAxis->setRange(0, lastDay);
+    StorageAxis->setTickCount(lastDay <= 20 ? lastDay + 1 : 11);
     PanelAxis->setRange(0, top > 0 ? top * 1.1 : 1);
     PanelAxis->applyNiceNumbers();
     chCurve->chart()->setTitle(
