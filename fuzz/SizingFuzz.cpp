@@ -1,8 +1,8 @@
 // The sizing calculation over any entries: each input line is one entry, in the order of
 // SizingEntries (load, hours, coefficient text, voltage, rainy days, depth, recharge days,
 // radiation); the spin values are read from their texts as the panel does. Each result text
-// handed to the sink must be a number text; an error may only be a conversion or a
-// calculation error.
+// handed to the sink must be a number text; an error may only be a conversion, a calculation
+// or an entry error.
 #include <cstdint>
 #include <string>
 
@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (done != messages.shown.empty()) FuzzFailure("refusal without its message");
     } catch (const ConversionError&) {
     } catch (const MathError&) {
+    } catch (const EntryError&) {  // a negative entry, refused before any result
     }
     try {
         ProposeChDays(fields[4]);
