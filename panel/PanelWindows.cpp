@@ -4,8 +4,8 @@
 #include "panel/UFrmWeatherCheck.h"
 #include "shell/UFrmMain.h"
 
-void OpenMonthChart(SizingFeed* feed) {
-    if (FrmMain) FrmMain->ShowChildForm<TFrmMonthChart>()->Follow(feed);
+void OpenMonthChart(SizingFeed* feed, FormBase* beside) {
+    if (FrmMain) FrmMain->ShowChildForm<TFrmMonthChart>()->Follow(feed, beside);
 }
 
 void OpenWeatherCheck(SizingFeed* feed) {

@@ -18,11 +18,14 @@ public:
     const std::optional<SizingResult>& LastResult() const { return m_lastResult; }
     // A calculation succeeded: kept, and told to the followers.
     void Publish(SizingResult result);
-    // A calculation failed part-way: its results no longer hold.
-    void Clear() { m_lastResult.reset(); }
+    // A calculation failed part-way: its results no longer hold, and the followers are told.
+    void Fail();
 
 signals:
+    // A calculation succeeded; LastResult holds it.
     void Calculated();
+    // A calculation failed part-way: there is no result any more (LastResult is none).
+    void CalculationFailed();
 
 private:
     std::optional<SizingResult> m_lastResult;

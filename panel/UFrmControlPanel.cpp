@@ -21,6 +21,11 @@
 #include "app/AppError.h"
 #include "app/TextConversion.h"
 #include "app/UDMMain.h"
+#include "panel/CityTreeView.h"
+#include "panel/PopupEdit.h"
+#include "panel/SpinEdit.h"
+#include "panel/PanelWindows.h"
+#include "panel/SizingFeed.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TemplateExport.h"
 #include "report/SavedReport.h"
@@ -32,13 +37,9 @@
 #include "sizing/CityWeather.h"
 #include "sizing/DailyRecord.h"
 #include "sizing/NumberText.h"
-#include "panel/PopupEdit.h"
 #include "sizing/ProjectLoad.h"
 #include "sizing/SizingCalculation.h"
 #include "sizing/SizingMethods.h"
-#include "panel/PanelWindows.h"
-#include "panel/SizingFeed.h"
-#include "panel/SpinEdit.h"
 #include "store/UDMSuntime.h"
 
 namespace {
@@ -49,11 +50,9 @@ constexpr int kLabelGap = 3;
 // The background of the result fields: the light inactive-caption colour of the classic
 // desktop, so that results stand apart from entries.
 const QColor kResultBackground(216, 228, 248);
-// The method group grows by one row for method two and one for method three; everything below
-// it moves down so much.
-constexpr int kMethodRow = 27;
-constexpr int kAddedMethodRows = 2 * kMethodRow;
-constexpr int kResultsTop = 442 + kAddedMethodRows;
+// The method group grows by one row for method two; everything below it moves down so much.
+constexpr int kMethodTwoRow = 27;
+constexpr int kResultsTop = 442 + kMethodTwoRow;
 
 // Runs a handler behind a control's signal. An error it raises is shown here by the default
 // error handler's message box instead of unwinding through the toolkit's own code, which is
@@ -146,17 +145,6 @@ QRadioButton* NewRadio(QWidget* parent, const char* name, const QString& caption
     return radio;
 }
 
-// The latitude field: as the locations table stores it ("39.9050") or with the user's decimal
-// separator; none when empty or no number.
-std::optional<double> PanelLatitude(const std::string& text) {
-    if (const auto latitude = LatitudeOf(text)) return latitude;
-    try {
-        return static_cast<double>(StrToFloat(text, SpinEdit::DecimalSeparator()));
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
-}
-
 // Writes the three results into the panel's read-only fields as they are computed.
 class FieldSink : public SizingSink {
 public:
@@ -196,8 +184,8 @@ TFrmControlPanel::TFrmControlPanel(QWidget* owner) : TFrmNoCloseBase(owner) {
     setObjectName("FrmControlPanel");
     setWindowTitle("太阳能电池组件和蓄电池选取快速计算面板");
     m_feed = new SizingFeed(this);
-    // Room for the added methods' rows and the three check lines under the results.
-    SetClientSize(689, 535 + kAddedMethodRows + 67);
+    // Room for the row of methods two and three and the three check lines under the results.
+    SetClientSize(689, 535 + kMethodTwoRow + 67);
     BuildToolBar();
     BuildLoadGroup();
     BuildSunGroup();
@@ -263,6 +251,30 @@ void TFrmControlPanel::BuildRadiationGroup() {
     edRadiance = NewSpin(GroupBox5, "edRadiance", 82, 18, 82, "1");
     LabelBefore("平均辐射量：", edRadiance);
     LabelAfter(edRadiance, "KW/m2");
+
+    // The tilt and the efficiency belong to no single method: method two sizes the panel with
+    // them and method one's check lines use them, so they sit apart from the methods.
+    QStringList tilts{QString::fromUtf8(kBestTiltText)};
+    tilts << NumberItems(0, 90);
+    cbTilt = NewFreeTextCombo(GroupBox5, "cbTilt", 313, 18, 65, tilts);
+    LabelBefore("安装倾角：", cbTilt);
+    LabelAfter(cbTilt, "°");
+    edEfficiency = Place(new QSpinBox(GroupBox5), "edEfficiency", 470, 18, 60);
+    edEfficiency->setRange(10, 100);
+    edEfficiency->setValue(80);
+    LabelBefore("系统效率：", edEfficiency);
+    QLabel* percent = LabelAfter(edEfficiency, "%");
+    const QString shared =
+        "计算方法二按它们计算电池板功率；计算方法一只在校核月份和充满天数两行中用到它们。";
+    auto* note = new QLabel("（各方法共用）", GroupBox5);
+    note->setObjectName("lbSharedEntries");
+    note->setEnabled(false);  // drawn grey: a remark, not a control
+    note->adjustSize();
+    note->move(percent->x() + percent->width() + 2 * kLabelGap,
+               edEfficiency->y() + (edEfficiency->height() - note->height()) / 2);
+    for (QWidget* entry : {static_cast<QWidget*>(cbTilt), static_cast<QWidget*>(edEfficiency),
+                           static_cast<QWidget*>(note)})
+        entry->setToolTip(shared);
 }
 
 void TFrmControlPanel::BuildBatteryGroup() {
@@ -287,7 +299,7 @@ void TFrmControlPanel::BuildBatteryGroup() {
 }
 
 void TFrmControlPanel::BuildMethodGroup() {
-    GroupBox4 = NewGroupBox(this, "GroupBox4", "计算方法", 8, 293, 672, 136 + kAddedMethodRows);
+    GroupBox4 = NewGroupBox(this, "GroupBox4", "计算方法", 8, 293, 672, 136 + kMethodTwoRow);
     crFomula1 = NewRadio(GroupBox4, "crFomula1", "计算方法一", 10, 20, 113, true);
     connect(crFomula1, &QRadioButton::clicked, this, Guarded([this] { crFomula1Click(); }));
     const auto formulaLabel = [this](const char* name, int top) {
@@ -302,21 +314,11 @@ void TFrmControlPanel::BuildMethodGroup() {
 
     crFomula2 = NewRadio(GroupBox4, "crFomula2", "计算方法二", 10, 137, 113, false);
     connect(crFomula2, &QRadioButton::clicked, this, Guarded([this] { crFomula2Click(); }));
-    QStringList tilts{QString::fromUtf8(kBestTiltText)};
-    tilts << NumberItems(0, 90);
-    cbTilt = NewFreeTextCombo(GroupBox4, "cbTilt", 213, 135, 65, tilts);
-    LabelBefore("安装倾角：", cbTilt);
-    LabelAfter(cbTilt, "°");
-    edEfficiency = Place(new QSpinBox(GroupBox4), "edEfficiency", 375, 135, 60);
-    edEfficiency->setRange(10, 100);
-    edEfficiency->setValue(80);
-    LabelBefore("系统效率：", edEfficiency);
-    LabelAfter(edEfficiency, "%");
-
-    crFomula3 = NewRadio(GroupBox4, "crFomula3", MethodOf(SizingMethod::Three).Name(), 10,
-                         137 + kMethodRow, 113, false);
+    // Method three shares method two's row, with its one entry.
+    crFomula3 = NewRadio(GroupBox4, "crFomula3", MethodOf(SizingMethod::Three).Name(), 140, 137,
+                         113, false);
     connect(crFomula3, &QRadioButton::clicked, this, Guarded([this] { crFomula3Click(); }));
-    edGuarantee = Place(new QDoubleSpinBox(GroupBox4), "edGuarantee", 213, 135 + kMethodRow, 80);
+    edGuarantee = Place(new QDoubleSpinBox(GroupBox4), "edGuarantee", 340, 135, 80);
     edGuarantee->setDecimals(2);
     edGuarantee->setRange(90.0, 99.99);
     edGuarantee->setSingleStep(0.1);
@@ -353,7 +355,7 @@ void TFrmControlPanel::BuildResults() {
 }
 
 void TFrmControlPanel::BuildCityTree() {
-    cityTreeList = new QTreeView;
+    cityTreeList = new CityTreeView;
     cityTreeList->setObjectName("cityTreeList");
     cityTreeList->resize(263, 151);
     cityTreeList->setUniformRowHeights(true);
@@ -372,7 +374,8 @@ void TFrmControlPanel::BuildCityTree() {
     connect(cityTreeList, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         RunShowingErrors([this, &index] { cityTreeListClick(index); });
     });
-    // Enter picks the highlighted city as a click does (see eventFilter).
+    // Enter picks the highlighted city as a click does; on a province it opens or closes it
+    // (see eventFilter).
     cityTreeList->installEventFilter(this);
 }
 
@@ -381,7 +384,7 @@ void TFrmControlPanel::FormCreate() {
     cbRainDays->setCurrentIndex(3);  // its change proposes the recharge days
     HotKey = new GlobalHotKey(this);
     connect(HotKey, &GlobalHotKey::activated, this, Guarded([this] { dxBarButton1Click(); }));
-    WriteFormulaTexts(FormulaTexts);
+    WriteFormulaTexts(MethodOf(SizingMethod::One).Formulas());
     CentreOnOwner();
 }
 
@@ -415,10 +418,13 @@ SizingEntries TFrmControlPanel::ReadEntries() const {
     entries.method = CheckedMethod();
     entries.guarantee = edGuarantee->value();
     entries.standardCoefficient = crRate1->isChecked();
+    // The months and the latitude of one city, the one whose name and coefficient are shown.
     if (m_pickedCity && DMSuntime && m_pickedCity->city == cbCity->text() &&
-        m_pickedCity->sunRate == edSunRate1->text())
+        m_pickedCity->sunRate == edSunRate1->text()) {
         entries.cityMonths = DMSuntime->MonthsOf(m_pickedCity->locationId);
-    entries.latitude = PanelLatitude(edLatitude->text().toStdString());
+        entries.latitude = m_pickedCity->latitude;
+    }
+
     entries.tilt = cbTilt->currentText().toStdString();
     entries.efficiency = edEfficiency->value();
     entries.city = cbCity->text().toStdString();
@@ -452,8 +458,9 @@ bool TFrmControlPanel::Calculate() {
         result = RunSizing(entries, sink, SpinEdit::DecimalSeparator());
     } catch (...) {
         // The results are partly new: the lines about the old ones no longer hold.
-        m_feed->Clear();
         ShowCheck(std::nullopt);
+        m_feed->Fail();
+        emit CalculationFailed();
         throw;
     }
     if (!result) return false;
@@ -490,6 +497,10 @@ void TFrmControlPanel::cbRainDaysPropertiesChange() {
 bool TFrmControlPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cityTreeList && IsEnterKey(event)) {
         const QModelIndex current = cityTreeList->currentIndex();
+        if (cityTreeList->IsGroup(current)) {  // a province is no city to pick
+            cityTreeList->setExpanded(current, !cityTreeList->isExpanded(current));
+            return true;
+        }
         if (current.isValid()) {
             RunShowingErrors([this, &current] { cityTreeListClick(current); });
             return true;
@@ -527,11 +538,15 @@ void TFrmControlPanel::cityTreeListClick(const QModelIndex& index) {
     edSunRate1->setText(ShownNumber(suntime.FieldByName("avgtime")));
     cbCity->CloseUp();
     const std::int64_t locationId = suntime.FieldByName("location_id").AsInteger();
-    m_pickedCity = PickedCity{locationId, cbCity->text(), edSunRate1->text()};
+    m_pickedCity = PickedCity{locationId, cbCity->text(), edSunRate1->text(), std::nullopt};
+    // A city without coordinates shows none, rather than the previous city's.
+    edLongitude->clear();
+    edLatitude->clear();
     DataTable& locations = DMSuntime->dtLocations;
     if (locations.FindKey({FieldValue(locationId)})) {
         edLongitude->setText(ShownNumber(locations.FieldByName("longitude")));
         edLatitude->setText(ShownNumber(locations.FieldByName("latitude")));
+        m_pickedCity->latitude = LatitudeOf(locations.FieldByName("latitude").AsString());
     }
 }
 
@@ -547,7 +562,7 @@ void TFrmControlPanel::crFomula3Click() {
     if (crFomula3->isChecked()) WriteFormulaTexts(MethodOf(SizingMethod::Three).Formulas());
 }
 
-void TFrmControlPanel::btnMonthChartClick() { OpenMonthChart(m_feed); }
+void TFrmControlPanel::btnMonthChartClick() { OpenMonthChart(m_feed, this); }
 
 void TFrmControlPanel::btnWeatherCheckClick() { OpenWeatherCheck(m_feed); }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "panel/CityTreeView.h"
 #include "shell/UFrmNoCloseBase.h"
 #include "sizing/SizingCalculation.h"
 
@@ -21,7 +22,6 @@ class QLineEdit;
 class QModelIndex;
 class QRadioButton;
 class QSpinBox;
-class QTreeView;
 class SizingFeed;
 class SpinEdit;
 
@@ -84,6 +84,9 @@ public:
 
     QGroupBox* GroupBox5;
     SpinEdit* edRadiance;
+    // Shared by both methods: method two sizes with them, method one's check lines use them.
+    QComboBox* cbTilt;       // "最佳" or whole degrees 0 to 90
+    QSpinBox* edEfficiency;  // percent
 
     QGroupBox* GroupBox3;
     QComboBox* cbWorkV;
@@ -94,8 +97,6 @@ public:
     QGroupBox* GroupBox4;
     QRadioButton* crFomula1;
     QRadioButton* crFomula2;
-    QComboBox* cbTilt;       // "最佳" or whole degrees 0 to 90
-    QSpinBox* edEfficiency;  // percent
     QRadioButton* crFomula3;
     QDoubleSpinBox* edGuarantee;  // method three's 供电保证率, percent
     QLabel* clFomulaText;
@@ -113,13 +114,15 @@ public:
     QAction* btnWeatherCheck;  // the bar button "历史天气校核"
     QAction* reportItem;  // the bar button "计算书"
 
-    QTreeView* cityTreeList;
+    CityTreeView* cityTreeList;
     DataSource* dsCity;
     GlobalHotKey* HotKey = nullptr;
 
 signals:
     // A calculation succeeded; LastResult holds it.
     void Calculated();
+    // A calculation failed part-way: there is no result any more (LastResult is none).
+    void CalculationFailed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -149,12 +152,13 @@ private:
     // A rainy-days text being typed that is no integer yet: its conversion error is reported
     // when the user leaves the box, not at every keystroke.
     bool m_rainDaysUnreported = false;
-    // The city picked last, whose monthly sunshine the design month uses while the city and
-    // coefficient fields still hold what the pick wrote into them.
+    // The city picked last, whose monthly sunshine and latitude the design month uses while
+    // the city and coefficient fields still hold what the pick wrote into them.
     struct PickedCity {
         std::int64_t locationId;
         QString city;
         QString sunRate;
+        std::optional<double> latitude;  // none where the city has no coordinates
     };
     std::optional<PickedCity> m_pickedCity;
     SizingFeed* m_feed;

@@ -6,13 +6,15 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 #include <algorithm>
 
+#include "panel/SizingFeed.h"
 #include "sizing/NumberText.h"
 #include "sizing/SizingCalculation.h"
-#include "panel/SizingFeed.h"
 #include "sizing/SizingMethods.h"
 
 namespace {
@@ -20,6 +22,9 @@ namespace {
 const QColor kCoveredColour(70, 130, 180);
 const QColor kShortColour(220, 60, 40);  // a month whose yield is below the load
 const QColor kLoadColour(40, 40, 40);
+const char* const kNoResultYet = "尚无计算结果：请在快速计算面板中计算(F2)";
+// The narrowest chart whose twelve months still read.
+constexpr int kMinimumChartWidth = 400;
 
 QString MethodName(SizingMethod method) { return MethodOf(method).Name(); }
 
@@ -32,10 +37,12 @@ QString MonthChartTitle(const SizingResult& r) {
     const QString what = place + "：每日发电量与每日负载";
     if (!r.design.monthly)
         return what + "（无月度日照数据，各月按全年日照 " +
-               QString::fromStdString(FormatFixed(r.design.sunshine, 2, '.')) + " 计，" +
-               MethodName(r.method) + "）";
+               QString::fromStdString(FormatFixed(r.design.sunshine, 2, r.decimalSeparator)) +
+               " 计，" + MethodName(r.method) + "）";
+    // "设计月份" or "校核月份", as the method's month line names it.
+    const QString month = QString::fromUtf8(MethodOf(r.method).MonthCaption()).remove("：");
     return what + "（倾角 " + QString::number(r.design.tilt) + "°，" + MethodName(r.method) +
-           "；▲ 设计月份）";
+           "；▲ " + month + "）";
 }
 
 TFrmMonthChart::TFrmMonthChart(QWidget* owner) : TFrmDocBase(owner) {
@@ -46,11 +53,11 @@ TFrmMonthChart::TFrmMonthChart(QWidget* owner) : TFrmDocBase(owner) {
     resize(760, 480);
 
     auto* chart = new QChart;
-    chart->setTitle("尚无计算结果：请在快速计算面板中计算(F2)");
-    bsAboveLoad = new QBarSet("不低于负载");
+    chart->setTitle(kNoResultYet);
+    bsAboveLoad = new QBarSet("高于负载");
     bsAboveLoad->setObjectName("bsAboveLoad");
     bsAboveLoad->setColor(kCoveredColour);
-    bsBelowLoad = new QBarSet("低于负载");
+    bsBelowLoad = new QBarSet("不高于负载");
     bsBelowLoad->setObjectName("bsBelowLoad");
     bsBelowLoad->setColor(kShortColour);
     MonthSeries = new QStackedBarSeries;
@@ -66,6 +73,8 @@ TFrmMonthChart::TFrmMonthChart(QWidget* owner) : TFrmDocBase(owner) {
 
     MonthAxis = new QBarCategoryAxis;
     MonthAxis->setObjectName("MonthAxis");
+    // Beside the panel the chart may be narrow: "12月▲" stays whole rather than "12…".
+    MonthAxis->setTruncateLabels(false);
     chart->addAxis(MonthAxis, Qt::AlignBottom);
     MonthSeries->attachAxis(MonthAxis);
     // The line spans the whole width: its axis runs from the left edge of January to the
@@ -90,17 +99,67 @@ TFrmMonthChart::TFrmMonthChart(QWidget* owner) : TFrmDocBase(owner) {
     SetContent(chMonths);
 }
 
-void TFrmMonthChart::Follow(SizingFeed* feed) {
+void TFrmMonthChart::Follow(SizingFeed* feed, FormBase* beside) {
     if (feed != m_feed) {
         disconnect(m_following);
+        disconnect(m_followingFailures);
         m_feed = feed;
-        m_following = connect(feed, &SizingFeed::Calculated, this, &TFrmMonthChart::ShowPanelResult);
+        m_following =
+            connect(feed, &SizingFeed::Calculated, this, &TFrmMonthChart::ShowPanelResult);
+        m_followingFailures =
+            connect(feed, &SizingFeed::CalculationFailed, this, &TFrmMonthChart::ShowNoResult);
     }
+    if (!m_placed) PlaceBeside(beside);
     ShowPanelResult();
 }
 
 void TFrmMonthChart::ShowPanelResult() {
     if (m_feed && m_feed->LastResult()) ShowResult(*m_feed->LastResult());
+}
+
+void TFrmMonthChart::ShowNoResult() {
+    bsAboveLoad->remove(0, bsAboveLoad->count());
+    bsBelowLoad->remove(0, bsBelowLoad->count());
+    lsLoad->clear();
+    MonthAxis->clear();
+    chMonths->chart()->setTitle("没有计算结果：快速计算面板的上一次计算未成功");
+}
+
+void TFrmMonthChart::PlaceBeside(FormBase* panel) {
+    QMdiSubWindow* own = SubWindow();
+    QMdiSubWindow* other = panel ? panel->SubWindow() : nullptr;
+    if (!own || !other || own->mdiArea() != other->mdiArea() || !own->mdiArea()) return;
+    m_placed = true;
+    if (other->isMinimized() || other->isMaximized()) return;
+    const QRect area(QPoint(0, 0), own->mdiArea()->viewport()->size());
+    const SidePlacement place =
+        PlaceBesideWithin(area, other->geometry(), own->size(), kMinimumChartWidth);
+    other->move(place.otherTopLeft);
+    own->setGeometry(place.window);
+}
+
+SidePlacement PlaceBesideWithin(const QRect& area, const QRect& other, const QSize& wanted,
+                                int minimumWidth) {
+    SidePlacement place{{}, other.topLeft()};
+    const int height = std::min(wanted.height(), area.height());
+    const int top = std::clamp(other.top(), area.top(), area.bottom() + 1 - height);
+    const auto toTheRight = [&](int left, int room) {
+        return QRect(left, top, std::min(wanted.width(), room), height);
+    };
+    const int right = area.right() - other.right();
+    const int left = other.left() - area.left();
+    if (right >= minimumWidth) {
+        place.window = toTheRight(other.right() + 1, right);
+    } else if (left >= minimumWidth) {
+        const int width = std::min(wanted.width(), left);
+        place.window = QRect(other.left() - width, top, width, height);
+    } else {
+        place.otherTopLeft = QPoint(area.left(), other.top());
+        const int room = area.width() - other.width();
+        const int width = std::min(wanted.width(), std::max(room, minimumWidth));
+        place.window = QRect(area.right() + 1 - width, top, width, height);
+    }
+    return place;
 }
 
 void TFrmMonthChart::ShowResult(const SizingResult& r) {
@@ -110,7 +169,7 @@ void TFrmMonthChart::ShowResult(const SizingResult& r) {
     double top = r.dailyLoad;
     for (int m = 0; m < 12; ++m) {
         const double yield = r.DailyYield(m);
-        const bool short_ = yield < r.dailyLoad;
+        const bool short_ = !r.ExceedsLoad(m);
         bsAboveLoad->append(short_ ? 0 : yield);
         bsBelowLoad->append(short_ ? yield : 0);
         top = std::max(top, yield);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 
 #include "shell/UFrmDocBase.h"
 
@@ -10,6 +11,7 @@ class QChartView;
 class QLineSeries;
 class QStackedBarSeries;
 class QValueAxis;
+class FormBase;
 class SizingFeed;
 struct SizingResult;
 
@@ -22,15 +24,19 @@ class TFrmMonthChart : public TFrmDocBase {
 public:
     explicit TFrmMonthChart(QWidget* owner = nullptr);
 
-    // Shows the panel's last results and follows its next calculations.
-    void Follow(SizingFeed* feed);
+    // Shows the panel's last results and follows its next calculations. The first time, the
+    // chart moves beside the panel, so that the panel's entries and results stay in view.
+    // beside is the window the results come from (the panel).
+    void Follow(SizingFeed* feed, FormBase* beside);
     // Draws the results of one calculation.
     void ShowResult(const SizingResult& result);
+    // Empties the chart and says why: there is no result (a calculation failed).
+    void ShowNoResult();
 
     QChartView* chMonths;
     QStackedBarSeries* MonthSeries;
-    QBarSet* bsAboveLoad;  // months whose yield covers the load (0 elsewhere)
-    QBarSet* bsBelowLoad;  // months whose yield falls short of it (0 elsewhere)
+    QBarSet* bsAboveLoad;  // months whose yield exceeds the load (0 elsewhere)
+    QBarSet* bsBelowLoad;  // months whose yield does not (0 elsewhere)
     QLineSeries* lsLoad;   // the daily load across the year
     QBarCategoryAxis* MonthAxis;
     QValueAxis* LoadAxis;  // the load line's own horizontal axis, hidden
@@ -38,10 +44,24 @@ public:
 
 private:
     void ShowPanelResult();
+    void PlaceBeside(FormBase* panel);
 
     QPointer<SizingFeed> m_feed;
     QMetaObject::Connection m_following;
+    QMetaObject::Connection m_followingFailures;
+    bool m_placed = false;
 };
+
+// Where a window goes beside another within an area (all in the area's coordinates), so that
+// the other stays in view: to its right or left where the area has room for at least
+// minimumWidth; otherwise the other moves to the area's left edge to make that room; where even
+// that is too narrow, the window takes the area's right part, covering as little as it can.
+struct SidePlacement {
+    QRect window;
+    QPoint otherTopLeft;  // where the other window goes (unchanged where it stays)
+};
+SidePlacement PlaceBesideWithin(const QRect& area, const QRect& other, const QSize& wanted,
+                                int minimumWidth);
 
 // The title of the chart for a result: city, tilt and method, or that no monthly values apply.
 QString MonthChartTitle(const SizingResult& result);

@@ -27,8 +27,8 @@ const QColor kShortColour(220, 60, 40);
 const QColor kDesignColour(40, 40, 40);
 const QColor kCheapestColour(30, 150, 60);
 
-QString Fixed(double value, int decimals) {
-    return QString::fromStdString(FormatFixed(value, decimals, '.'));
+QString Fixed(double value, int decimals, char separator) {
+    return QString::fromStdString(FormatFixed(value, decimals, separator));
 }
 
 // The prices are the user's: kept in the user's configuration folder, beside nothing the
@@ -189,9 +189,13 @@ TFrmWeatherCheck::TFrmWeatherCheck(QWidget* owner) : TFrmDocBase(owner) {
 void TFrmWeatherCheck::Follow(SizingFeed* feed) {
     if (feed != m_feed) {
         disconnect(m_following);
+        disconnect(m_followingFailures);
         m_feed = feed;
         m_following =
             connect(feed, &SizingFeed::Calculated, this, &TFrmWeatherCheck::ShowFeedResult);
+        m_followingFailures = connect(feed, &SizingFeed::CalculationFailed, this, [this] {
+            ShowNoCheck("没有计算结果：快速计算面板的上一次计算未成功");
+        });
     }
     ShowFeedResult();
 }
@@ -218,6 +222,7 @@ void TFrmWeatherCheck::ShowResult(const SizingResult& r) {
         ShowNoCheck(QString::fromStdString(r.weatherLine));
         return;
     }
+    m_separator = r.decimalSeparator;
     const WeatherFigures& f = r.weather->figures;
     const QString place = QString::fromStdString(r.entries.city);
     lbFigures->setText(
@@ -225,7 +230,7 @@ void TFrmWeatherCheck::ShowResult(const SizingResult& r) {
             .arg(place, MethodOf(r.method).Name())
             .arg(r.design.tilt)
             .arg(QString::fromStdString(r.panelWPText), QString::fromStdString(r.unitAHText),
-                 Fixed(r.weather->battery.usableWh, 0), Fixed(r.dailyLoad, 0)) +
+                 Fixed(r.weather->battery.usableWh, 0, m_separator), Fixed(r.dailyLoad, 0, m_separator)) +
         QString("<b>%1</b><br>").arg(QString::fromStdString(r.weatherLine)) +
         QString("缺电日合计 %1 天（%2 年）；最差年份 %3 年，缺电 %4 天；蓄电池当天充满的日子占 %5%；"
                 "缺测或超限、按月均值补齐的日子 %6 天。")
@@ -233,7 +238,7 @@ void TFrmWeatherCheck::ShowResult(const SizingResult& r) {
             .arg(f.years)
             .arg(f.worstYear)
             .arg(f.worstYearShortDays)
-            .arg(Fixed(f.fullShare, 1))
+            .arg(Fixed(f.fullShare, 1, m_separator))
             .arg(f.filledDays));
     DrawCharge(r);
     DrawCurve(r);
@@ -277,7 +282,7 @@ void TFrmWeatherCheck::DrawCurve(const SizingResult& r) {
     PanelAxis->applyNiceNumbers();
     chCurve->chart()->setTitle(
         QString("供电保证率 %1% 所需的最小电池板功率（■ 当前设计：%2 天储能，%3 W）")
-            .arg(Fixed(r.entries.guarantee, 2), Fixed(designDays, 1),
+            .arg(Fixed(r.entries.guarantee, 2, m_separator), Fixed(designDays, 1, m_separator),
                  QString::fromStdString(r.panelWPText)));
     ShowCheapest();
 }
@@ -302,5 +307,5 @@ void TFrmWeatherCheck::ShowCheapest() {
     }
     const CurvePoint& best = m_curve.points[*m_curve.cheapest];
     ssCheapest->replace({QPointF(best.storageDays, best.panelW.value_or(0))});
-    lbCheapest->setText(QString::fromStdString(CheapestLine(best)));
+    lbCheapest->setText(QString::fromStdString(CheapestLine(best, m_separator)));
 }

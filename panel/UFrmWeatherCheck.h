@@ -62,7 +62,9 @@ private:
 
     QPointer<SizingFeed> m_feed;
     QMetaObject::Connection m_following;
+    QMetaObject::Connection m_followingFailures;
     ReliabilityCurve m_curve;
+    char m_separator = '.';  // the decimal separator of the result shown
 };
 
 // The prices of the curve as the user last entered them (the defaults before).

@@ -71,7 +71,7 @@ void DrawMonthlyBars(QPainter& painter, const QRectF& rect, const MonthlyBars& b
         x += textRect.width() + box * 1.5;
     };
     legend(kBar, false, "日发电量（Wh）");
-    legend(kBarBelowLoad, false, "低于每日负载的月份");
+    legend(kBarBelowLoad, false, "不高于每日负载的月份");
     legend(kLoadLine, true, QString("每日负载 %1 Wh").arg(bars.load, 0, 'f', 0));
 
     // Grid and value axis.
@@ -91,13 +91,14 @@ void DrawMonthlyBars(QPainter& painter, const QRectF& rect, const MonthlyBars& b
         const double yield = bars.yields[static_cast<std::size_t>(month)];
         const QRectF bar(plot.left() + slot * month + slot * 0.18, yOf(yield), slot * 0.64,
                          plot.bottom() - yOf(yield));
-        painter.fillRect(bar, yield < bars.load ? kBarBelowLoad : kBar);
+        painter.fillRect(bar,
+                         bars.belowLoad[static_cast<std::size_t>(month)] ? kBarBelowLoad : kBar);
         const bool design = month == bars.designMonth;
         if (design) {
             painter.setPen(QPen(Qt::black, box * 0.2));
             painter.drawRect(bar);
             painter.drawText(QRectF(bar.left() - slot, bar.top() - line * 1.2, slot * 2.64, line),
-                             Qt::AlignHCenter | Qt::AlignBottom, "设计月");
+                             Qt::AlignHCenter | Qt::AlignBottom, bars.designMonthLabel);
         }
         painter.setPen(Qt::black);
         painter.drawText(QRectF(plot.left() + slot * month, plot.bottom() + line * 0.2, slot, line),

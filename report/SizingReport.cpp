@@ -28,19 +28,34 @@ constexpr int kResolution = 600;  // dots per inch of the page's coordinates
 constexpr qreal kMarginMm = 18;
 constexpr qreal kBlockGapMm = 3;
 constexpr qreal kChartHeightMm = 78;
-constexpr qreal kChargeHeightMm = 52;
+constexpr qreal kShortChartHeightMm = 64;
+constexpr qreal kChargeHeightMm = 48;
 const char* const kTitle = "独立光伏系统设计计算书";
 
 QString Html(const std::string& text) { return QString::fromStdString(text).toHtmlEscaped(); }
 
-QString NumberText(double value) { return QString::number(value, 'g', 10); }
+// Every number of a report is written with the one decimal separator of its results.
+QString NumberText(double value, char separator) {
+    return QString::number(value, 'g', 10).replace('.', QChar(separator));
+}
 
 // A value with fixed decimals, as the results are written.
-QString Fixed(long double value, int decimals) {
-    return QString::fromStdString(FormatFixed(value, decimals, '.'));
+QString Fixed(long double value, int decimals, char separator) {
+    return QString::fromStdString(FormatFixed(value, decimals, separator));
 }
 
 QString MethodName(SizingMethod method) { return MethodOf(method).Name(); }
+
+// Method two sizes for its month; method one is only checked against it.
+QString MonthRole(SizingMethod method) {
+    return QString::fromUtf8(MethodOf(method).MonthCaption()).remove("：");
+}
+
+// A coordinate with its degree sign, or that the city has none.
+QString Coordinate(const std::string& text) {
+    if (text.empty()) return "无（该城市没有坐标数据）";
+    return Html(text) + "°";
+}
 
 QString Heading(const QString& text) {
     return "<p style=\"font-size:12pt; font-weight:bold; margin-top:10px; margin-bottom:4px;\">" +
@@ -100,8 +115,8 @@ QString SiteHtml(const ReportSite& site) {
         return html + Paragraph("自定系数：日照系数由使用者输入，未指定城市。");
     return html + PairTable({{"省份", Html(site.province)},
                              {"城市", Html(site.city)},
-                             {"经度", Html(site.longitude) + "°"},
-                             {"纬度", Html(site.latitude) + "°"}});
+                             {"经度", Coordinate(site.longitude)},
+                             {"纬度", Coordinate(site.latitude)}});
 }
 
 // The tilt entry with the tilt it gave.
@@ -113,20 +128,22 @@ QString TiltText(const SizingResult& result) {
 
 QString EntriesHtml(const SizingResult& result, const ReportSite& site) {
     const SizingEntries& e = result.entries;
+    const char separator = result.decimalSeparator;
     const QString coefficient = Html(e.sunRateText) + " kWh/m²/日（" +
                                 (site.customCoefficient ? "自定系数" : "标准系数") + "）";
-    return Heading("二、设计参数") + PairTable({
-                                         {"总负载功率", NumberText(e.loadPower) + " W"},
-                                         {"平均每日工作时间", NumberText(e.workTime) + " 小时"},
-                                         {"日照系数", coefficient},
-                                         {"平均辐射量", Html(e.radiance) + " KW/m2"},
-                                         {"工作电压", Html(e.workVoltage) + " V"},
-                                         {"放电深度", Html(e.vDeep) + " %"},
-                                         {"持续连阴天数", Html(e.rainDays) + " 天"},
-                                         {"蓄电池需充电天数", Html(e.chDays) + " 天"},
-                                         {"安装倾角", TiltText(result)},
-                                         {"系统效率", QString::number(result.efficiency) + " %"},
-                                     });
+    return Heading("二、设计参数") +
+           PairTable({
+               {"总负载功率", NumberText(e.loadPower, separator) + " W"},
+               {"平均每日工作时间", NumberText(e.workTime, separator) + " 小时"},
+               {"日照系数", coefficient},
+               {"平均辐射量", Html(e.radiance) + " KW/m2"},
+               {"工作电压", Html(e.workVoltage) + " V"},
+               {"放电深度", Html(e.vDeep) + " %"},
+               {"持续连阴天数", Html(e.rainDays) + " 天"},
+               {"蓄电池需充电天数", Html(e.chDays) + " 天"},
+               {"安装倾角", TiltText(result)},
+               {"系统效率", QString::number(result.efficiency) + " %"},
+           });
 }
 
 QString MethodHtml(const SizingResult& result) {
@@ -138,7 +155,8 @@ QString MethodHtml(const SizingResult& result) {
     for (const std::string& text : method.Explanation()) html += Paragraph(Html(text));
     html += Paragraph(
         "充满检查：充满天数 = 每日总耗电瓦时 * 持续连阴天数 / (需求电池板功率 * 设计月日照 * "
-        "平均辐射量 * 系统效率 / 100 - 每日总耗电瓦时)，即设计月份里补足连阴天亏电所需的天数。");
+        "平均辐射量 * 系统效率 / 100 - 每日总耗电瓦时)，即" +
+        MonthRole(result.method) + "里补足连阴天亏电所需的天数，与设定的蓄电池需充电天数相比。");
     return html;
 }
 
@@ -159,7 +177,8 @@ QString ResultsHtml(const SizingResult& result) {
                {"每日负载耗电量", value(result.totalAHText, "AH")},
                {"需求电池板功率", value(result.panelWPText, "W")},
                {"需求蓄电池容量", value(result.unitAHText, "AH")},
-               {"每日总耗电瓦时", value(Fixed(result.dailyLoad, 1).toStdString(), "Wh")},
+               {"每日总耗电瓦时",
+                value(Fixed(result.dailyLoad, 1, result.decimalSeparator).toStdString(), "Wh")},
            }) +
            Paragraph(Html(result.designLine), "margin-top:6px;") +
            Paragraph(Html(result.rechargeLine)) + MethodLines(result) +
@@ -176,12 +195,12 @@ QString WeatherHtml(const SizingResult& result) {
                          .arg(f.lastYear)
                          .arg(f.years)
                          .arg(f.days)},
-        {"供电保证率", "<b>" + Fixed(f.guarantee, 2) + "%</b>"},
-        {"平均每年缺电", Fixed(f.shortDaysPerYear, 1) + " 天"},
+        {"供电保证率", "<b>" + Fixed(f.guarantee, 2, result.decimalSeparator) + "%</b>"},
+        {"平均每年缺电", Fixed(f.shortDaysPerYear, 1, result.decimalSeparator) + " 天"},
         {"最长连续缺电", QString("%1 天").arg(f.longestRun)},
         {"最差年份", QString("%1 年（缺电 %2 天）").arg(f.worstYear).arg(f.worstYearShortDays)},
-        {"当天充满的日子", Fixed(f.fullShare, 1) + "%"},
-        {"可用蓄电池容量", Fixed(result.weather->battery.usableWh, 0) + " Wh"},
+        {"当天充满的日子", Fixed(f.fullShare, 1, result.decimalSeparator) + "%"},
+        {"可用蓄电池容量", Fixed(result.weather->battery.usableWh, 0, result.decimalSeparator) + " Wh"},
         {"按月均值补齐的日子", QString("%1 天").arg(f.filledDays)},
     });
     return html +
@@ -221,9 +240,10 @@ QString MonthlyHtml(const SizingResult& result) {
         const QString name = QString("%1月").arg(month + 1);
         return month == marked ? "<b>" + name + "</b>" : name;
     });
-    const auto values = [](const std::array<double, 12>& months, int decimals) {
-        return [months, decimals](int month) {
-            return Fixed(months[static_cast<std::size_t>(month)], decimals);
+    const char separator = result.decimalSeparator;
+    const auto values = [separator](const std::array<double, 12>& months, int decimals) {
+        return [months, decimals, separator](int month) {
+            return Fixed(months[static_cast<std::size_t>(month)], decimals, separator);
         };
     };
     QString note;
@@ -232,7 +252,9 @@ QString MonthlyHtml(const SizingResult& result) {
             table += row("水平面日照", values(*result.entries.cityMonths, 2));
         table +=
             row(QString("阵列面日照<br>（倾角 %1°）").arg(design.tilt), values(design.months, 2));
-        note = QString("日照单位 kWh/m²/日；底色标出设计月份 %1月。").arg(design.month);
+        note = QString("日照单位 kWh/m²/日；底色标出%1 %2月。")
+                   .arg(MonthRole(result.method))
+                   .arg(design.month);
     } else {
         table += row("日照（全年）", values(design.months, 2));
         note =
@@ -248,7 +270,7 @@ QString MonthlyHtml(const SizingResult& result) {
            Paragraph(
                note + QString("日发电量 = 需求电池板功率 * 阵列面日照 * 平均辐射量 * 系统效率 "
                               "/ 100，与每日负载 %1 Wh 对比。")
-                          .arg(Fixed(result.dailyLoad, 0)),
+                          .arg(Fixed(result.dailyLoad, 0, separator)),
                "font-size:9pt; color:#333333;");
 }
 
@@ -260,7 +282,7 @@ QString SourceHtml(const ReportSite& site) {
         "站点长期序列，并非安装地点的实测值；数据本身是水平面数值，阵列面数值由其换算，"
         "遮挡、朝向偏差、逐年天气波动和设备老化均未计入。";
     if (site.customCoefficient) text = "本次计算使用手工输入的日照系数。程序自带的" + text;
-    text += "历史天气校核使用同一数据集 1970—2017 年的逐日记录（GPL-3.0 许可），"
+    text += "历史天气校核使用同一数据集 1970—2017 年的逐日记录（GNU GPL 第 3 版许可），"
             "缺测日按月均值补齐。";
     return Heading("七、数据来源") + Paragraph(text, "color:#333333;");
 }
@@ -269,15 +291,20 @@ MonthlyBars ChartOf(const SizingResult& result, const ReportSite& site) {
     MonthlyBars bars;
     const QString place =
         site.customCoefficient ? QString("自定系数") : QString::fromStdString(site.city);
-    const QString basis = result.design.monthly ? QString("倾角 %1°").arg(result.design.tilt)
-                                                : "无月度日照数据，各月按全年日照 " +
-                                                      Fixed(result.design.sunshine, 2) + " 计";
+    const QString basis = result.design.monthly
+                              ? QString("倾角 %1°").arg(result.design.tilt)
+                              : "无月度日照数据，各月按全年日照 " +
+                                    Fixed(result.design.sunshine, 2, result.decimalSeparator) +
+                                    " 计";
     bars.title =
         place + "：每日发电量与每日负载（" + basis + "，" + MethodName(result.method) + "）";
-    for (int month = 0; month < 12; ++month)
+    for (int month = 0; month < 12; ++month) {
         bars.yields[static_cast<std::size_t>(month)] = result.DailyYield(month);
+        bars.belowLoad[static_cast<std::size_t>(month)] = !result.ExceedsLoad(month);
+    }
     bars.load = result.dailyLoad;
     bars.designMonth = result.design.monthly ? result.design.month - 1 : -1;
+    bars.designMonthLabel = MonthRole(result.method).chopped(1);  // "设计月", "校核月"
     return bars;
 }
 
@@ -325,8 +352,8 @@ public:
                 }};
     }
 
-    Block ChartBlock(const MonthlyBars& bars) {
-        return {Mm(kChartHeightMm), [bars, font = m_font](QPainter& painter, const QRectF& rect) {
+    Block ChartBlock(const MonthlyBars& bars, qreal heightMm) {
+        return {Mm(heightMm), [bars, font = m_font](QPainter& painter, const QRectF& rect) {
                     painter.save();
                     painter.setFont(font);
                     DrawMonthlyBars(painter, rect, bars);
@@ -403,10 +430,10 @@ QByteArray RenderSizingReport(const SizingResult& result, const ReportSite& site
         std::vector<Block> blocks{
             layout.TextBlock(TitleHtml() + SiteHtml(site) + EntriesHtml(result, site)),
             layout.TextBlock(MethodHtml(result) + ResultsHtml(result)),
-            // With the weather check the monthly table may share the first page, so that the
-            // report stays on two.
-            layout.TextBlock(MonthlyHtml(result), !result.weather),
-            layout.ChartBlock(ChartOf(result, site)),
+            layout.TextBlock(MonthlyHtml(result), true),
+            // With the weather check's section the second page holds a lower monthly chart.
+            layout.ChartBlock(ChartOf(result, site), result.weather ? kShortChartHeightMm
+                                                                    : kChartHeightMm),
             layout.TextBlock(WeatherHtml(result)),
         };
         if (result.weather) blocks.push_back(layout.ChargeBlock(ChargeOf(result)));

@@ -31,7 +31,7 @@ void DrawYearCharge(QPainter& painter, const QRectF& rect, const YearCharge& cha
 
     const qreal axisWidth = smallMetrics.horizontalAdvance("100%") + line;
     const QRectF plot(rect.left() + axisWidth, rect.top() + line * 1.8,
-                      rect.width() - axisWidth - line * 0.5, rect.height() - line * 3.6);
+                      rect.width() - axisWidth - line * 0.5, rect.height() - line * 4.2);
     const double days = chart.percent.empty() ? 365 : static_cast<double>(chart.percent.size());
     const auto xOf = [&](double day) { return plot.left() + day / days * plot.width(); };
     const auto yOf = [&](double percent) {
@@ -52,8 +52,11 @@ void DrawYearCharge(QPainter& painter, const QRectF& rect, const YearCharge& cha
         painter.setPen(Qt::black);
         const qreal next = xOf(month == 11 ? days : kMonthStart[static_cast<std::size_t>(month + 1)]);
         painter.drawText(QRectF(x, plot.bottom() + line * 0.6, next - x, line),
-                         Qt::AlignHCenter | Qt::AlignTop, QString("%1月").arg(month + 1));
+                         Qt::AlignHCenter | Qt::AlignTop, QString::number(month + 1));
     }
+
+    painter.drawText(QRectF(plot.right() - line * 3, plot.bottom() + line * 1.6, line * 3, line),
+                     Qt::AlignRight | Qt::AlignTop, "（月）");
 
     // The days without full supply as marks just under the plot, then the charge over them.
     const qreal mark = line * 0.45;

@@ -15,5 +15,5 @@ struct YearCharge {
 };
 
 // Draws the chart into rect with vector shapes and real text: the charge as a line over the
-// year with the months named, each day without full supply as a red mark under it.
+// year with the months numbered, each day without full supply as a red mark under it.
 void DrawYearCharge(QPainter& painter, const QRectF& rect, const YearCharge& chart);

@@ -131,7 +131,7 @@ void CheckWeather(SizingResult& r, const SizingEntries& in) {
     }
     r.weather->battery.panelW = static_cast<double>(r.panelWP);
     r.weather->figures = SimulateBattery(*r.weather->record, r.weather->battery);
-    r.weatherLine = WeatherLine(r.weather->figures);
+    r.weatherLine = WeatherLine(r.weather->figures, r.decimalSeparator);
 }
 
 void FinishCheck(SizingResult& r, const SizingEntries& in, double sunRate, char separator) {

@@ -122,7 +122,7 @@ public:
     }
 
     std::vector<std::string> ReportLines(const SizingResult& r) const override {
-        return {"供电保证率设定值：" + FormatFixed(r.entries.guarantee, 2, '.') + "%"};
+        return {"供电保证率设定值：" + FormatFixed(r.entries.guarantee, 2, r.decimalSeparator) + "%"};
     }
 };
 

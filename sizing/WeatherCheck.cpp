@@ -153,19 +153,19 @@ void PriceCurve(ReliabilityCurve& curve, const CurvePrices& prices) {
     }
 }
 
-std::string CheapestLine(const CurvePoint& point) {
-    return "最省配置：电池板 " + FormatFixed(point.panelW.value_or(0), 1, '.') + " W，蓄电池 " +
-           FormatFixed(point.nominalAH, 1, '.') + " AH，约 " + FormatFixed(point.cost, 0, '.') +
-           " 元";
+std::string CheapestLine(const CurvePoint& point, char separator) {
+    return "最省配置：电池板 " + FormatFixed(point.panelW.value_or(0), 1, separator) +
+           " W，蓄电池 " + FormatFixed(point.nominalAH, 1, separator) + " AH，约 " +
+           FormatFixed(point.cost, 0, separator) + " 元";
 }
 
-std::string GuaranteeText(double guarantee) {
-    return "供电保证率 " + FormatFixed(guarantee, 2, '.') + "%";
+std::string GuaranteeText(double guarantee, char separator) {
+    return "供电保证率 " + FormatFixed(guarantee, 2, separator) + "%";
 }
 
-std::string WeatherLine(const WeatherFigures& f) {
+std::string WeatherLine(const WeatherFigures& f, char separator) {
     return "历史天气（" + std::to_string(f.firstYear) + "–" + std::to_string(f.lastYear) +
-           "）：" + GuaranteeText(f.guarantee) + "，平均每年缺电 " +
-           FormatFixed(f.shortDaysPerYear, 1, '.') + " 天，最长连续 " +
+           "）：" + GuaranteeText(f.guarantee, separator) + "，平均每年缺电 " +
+           FormatFixed(f.shortDaysPerYear, 1, separator) + " 天，最长连续 " +
            std::to_string(f.longestRun) + " 天";
 }

@@ -79,9 +79,9 @@ ReliabilityCurve FindReliabilityCurve(const TiltedRecord& record, const BatteryD
 // Prices every point that has a panel and marks the cheapest (the fewest storage days on a tie).
 void PriceCurve(ReliabilityCurve& curve, const CurvePrices& prices);
 // "最省配置：电池板 362.0 W，蓄电池 285.7 AH，约 5019 元"
-std::string CheapestLine(const CurvePoint& point);
+std::string CheapestLine(const CurvePoint& point, char decimalSeparator = '.');
 
 // The panel's line: "历史天气（1970–2017）：供电保证率 99.91%，平均每年缺电 0.6 天，最长连续 15 天"
-std::string WeatherLine(const WeatherFigures& figures);
+std::string WeatherLine(const WeatherFigures& figures, char decimalSeparator = '.');
 // "供电保证率 99.91%" with two decimals, as every figure shows it.
-std::string GuaranteeText(double guarantee);
+std::string GuaranteeText(double guarantee, char decimalSeparator = '.');

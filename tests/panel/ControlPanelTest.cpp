@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -27,8 +28,8 @@
 #include "app/UDMMain.h"
 #include "panel/PopupEdit.h"
 #include "panel/SpinEdit.h"
-#include "panel/SizingFeed.h"
 #include "panel/UFrmControlPanel.h"
+#include "panel/SizingFeed.h"
 #include "panel/UFrmMonthChart.h"
 #include "panel/UFrmWeatherCheck.h"
 #include "platform/GlobalHotKey.h"
@@ -163,9 +164,8 @@ private slots:
         row("GroupBox2", 8, 92, 672, 75);
         row("GroupBox5", 8, 173, 672, 51);
         row("GroupBox3", 8, 232, 672, 51);
-        // The method group grows by a row for method two and one for method three; the results
-        // move down with it.
-        row("GroupBox4", 8, 293, 672, 190);
+        // The method group grows by one row for method two; the results move down with it.
+        row("GroupBox4", 8, 293, 672, 163);
         row("edWP", 82, 17, 82, 21);
         row("edWorkTime", 313, 17, 82, 21);
         row("crRate1", 10, 20, 66, 17);
@@ -186,16 +186,17 @@ private slots:
         row("clFomulaText2", 10, 91, 650, 17);
         row("clFomulaText3", 10, 112, 650, 17);
         row("crFomula2", 10, 137, 113, 17);
-        row("cbTilt", 213, 135, 65, 21);
-        row("edEfficiency", 375, 135, 60, 21);
-        row("crFomula3", 10, 164, 113, 17);
-        row("edGuarantee", 213, 162, 80, 21);
-        row("edTotalAH", 139, 496, 108, 21);
-        row("edPanelWP", 139, 523, 108, 21);
-        row("edUnitAH", 139, 550, 108, 21);
-        row("lbDesignMonth", 40, 580, 640, 17);
-        row("lbRecharge", 40, 601, 640, 17);
-        row("lbWeather", 40, 622, 640, 17);
+        row("crFomula3", 140, 137, 113, 17);
+        row("edGuarantee", 340, 135, 80, 21);
+        // Shared by both methods: beside the radiation, apart from either method.
+        row("cbTilt", 313, 18, 65, 21);
+        row("edEfficiency", 470, 18, 60, 21);
+        row("edTotalAH", 139, 469, 108, 21);
+        row("edPanelWP", 139, 496, 108, 21);
+        row("edUnitAH", 139, 523, 108, 21);
+        row("lbDesignMonth", 40, 553, 640, 17);
+        row("lbRecharge", 40, 574, 640, 17);
+        row("lbWeather", 40, 595, 640, 17);
     }
 
     void layout() {
@@ -215,7 +216,7 @@ private slots:
 
     void freshPanelShowsItsDefaults() {
         QCOMPARE(m_panel->windowTitle(), QString("太阳能电池组件和蓄电池选取快速计算面板"));
-        QCOMPARE(m_panel->size(), QSize(689, 656));
+        QCOMPARE(m_panel->size(), QSize(689, 629));
         const QStringList captions{"负载参数", "日照参数", "太阳辐照参数", "蓄电池参数",
                                    "计算方法"};
         for (int i : {1, 2, 5, 3, 4})
@@ -245,6 +246,11 @@ private slots:
         QCOMPARE(m_panel->edEfficiency->value(), 80);
         QCOMPARE(m_panel->edEfficiency->minimum(), 10);
         QCOMPARE(m_panel->edEfficiency->maximum(), 100);
+        for (QWidget* shared :
+             {static_cast<QWidget*>(m_panel->cbTilt), static_cast<QWidget*>(m_panel->edEfficiency),
+              static_cast<QWidget*>(Find<QLabel>("lbSharedEntries"))})
+            QCOMPARE(shared->parentWidget(), m_panel->GroupBox5);
+        QCOMPARE(Find<QLabel>("lbSharedEntries")->text(), QString("（各方法共用）"));
         QCOMPARE(m_panel->lbDesignMonth->text(), QString());
         QCOMPARE(m_panel->lbRecharge->text(), QString());
 
@@ -513,6 +519,42 @@ private slots:
         QCOMPARE(m_boxes->Shown()[0].text, std::string("Floating point division by zero"));
     }
 
+    void aNegativeEntryIsRefusedAndTheResultsStay_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("load") << "edWP"
+                              << "-30"
+                              << "总负载功率不能为负数（输入的是 -30）。";
+        QTest::newRow("hours") << "edWorkTime"
+                               << "-8"
+                               << "平均每日工作时间不能为负数（输入的是 -8）。";
+        QTest::newRow("radiation") << "edRadiance"
+                                   << "-1"
+                                   << "平均辐射量不能为负数（输入的是 -1）。";
+    }
+
+    void aNegativeEntryIsRefusedAndTheResultsStay() {
+        QFETCH(QString, editor);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        UseCustomCoefficient("5");
+        ClickCalculate();
+        Find<SpinEdit>(qPrintable(editor))->setText(text);
+        ClickCalculate();
+        QCOMPARE(Results(), (QStringList{"10.0", "91.4", "71.4"}));
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(QString::fromStdString(m_boxes->Shown()[0].text), message);
+        QCOMPARE(m_panel->lbRecharge->text(), QString());
+        // The rainy days are typed in a box of their own.
+        m_boxes->Clear();
+        Find<SpinEdit>(qPrintable(editor))->setText("1");
+        m_panel->cbRainDays->setEditText("-2");
+        ClickCalculate();
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(m_boxes->Shown()[0].text, std::string("持续连阴天数不能为负数（输入的是 -2）。"));
+    }
+
     void aNumberBeyondADoubleIsAConversionError_data() {
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("text");
@@ -562,8 +604,17 @@ private slots:
         QCOMPARE(Results(), (QStringList{"10.0", "91.4", "71.4"}));
     }
 
-    void aCityWithoutCoordinatesKeepsThePreviousOnes() {
-        PickCity("北京市", "北京市");
+    void aCityWithoutCoordinatesShowsNoneAndIsSizedWithoutThePreviousLatitude_data() {
+        QTest::addColumn<QString>("before");  // the city picked first (a province, a city)
+        QTest::newRow("nothing before") << QString();
+        QTest::newRow("after 北京市") << "北京市";
+        QTest::newRow("after 三沙市") << "三沙市";
+    }
+
+    void aCityWithoutCoordinatesShowsNoneAndIsSizedWithoutThePreviousLatitude() {
+        QFETCH(QString, before);
+        if (before == "北京市") PickCity("北京市", "北京市");
+        if (before == "三沙市") PickCity("海南省", "三沙市");
         // 天津市 loses its row in the locations table (in memory only).
         DataTable& locations = DMSuntime->dtLocations;
         QVERIFY(locations.FindKey({FieldValue(201)}));
@@ -571,9 +622,16 @@ private slots:
         PickCity("天津市", "天津市");
         QCOMPARE(m_panel->cbCity->text(), QString("天津市"));
         QCOMPARE(m_panel->edSunRate1->text(), QString("3.74"));
-        QCOMPARE(m_panel->edLongitude->text(), QString("116.4053"));
-        QCOMPARE(m_panel->edLatitude->text(), QString("39.9050"));
+        QCOMPARE(m_panel->edLongitude->text(), QString());
+        QCOMPARE(m_panel->edLatitude->text(), QString());
         QVERIFY(!m_panel->cbCity->DroppedDown());
+        // Without a latitude its months cannot be turned to the array: the annual value holds,
+        // whichever city came before. 100 x 240 x 7 / 3 / 3.74 / 1 / 80 = 187.2 W.
+        QTest::mouseClick(m_panel->crFomula2, Qt::LeftButton);
+        ClickCalculate();
+        QVERIFY(m_boxes->Shown().empty());
+        QCOMPARE(Results()[1], QString("187.2"));
+        QCOMPARE(m_panel->lbDesignMonth->text(), QString("设计月份：全年（3.74 kWh/m²/日）"));
     }
 
     void aProvinceWithoutCoefficientEmptiesTheCoefficient() {
@@ -619,6 +677,68 @@ private slots:
         emit m_panel->cityTreeList->clicked(beijing);
         QCOMPARE(m_panel->cbCity->text(), QString());
         QCOMPARE(m_panel->edSunRate1->text(), QString());
+    }
+
+    void typingANameFindsTheCityUnderItsProvince_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("sunRate");
+        // Under a collapsed province.
+        QTest::newRow("广州") << "广州"
+                              << "广东省"
+                              << "广州市"
+                              << "3.46";
+        // A municipality: the city, not the province of the same name.
+        QTest::newRow("上海市") << "上海市"
+                                << "上海市"
+                                << "上海市"
+                                << "3.34";
+        QTest::newRow("三沙") << "三沙"
+                              << "海南省"
+                              << "三沙市"
+                              << "4.72";
+    }
+
+    void typingANameFindsTheCityUnderItsProvince() {
+        QFETCH(QString, typed);
+        QFETCH(QString, province);
+        QFETCH(QString, city);
+        QFETCH(QString, sunRate);
+        QTest::mouseClick(m_panel->cbCity, Qt::LeftButton);
+        QTreeView* tree = m_panel->cityTreeList;
+        QVERIFY(tree->hasFocus());
+        const QModelIndex wanted = CityIndex(province, city);
+        QVERIFY(!tree->isExpanded(wanted.parent()));
+        // As a Chinese input method types: it commits the characters to the focused list.
+        for (const QChar character : typed) {
+            QInputMethodEvent typing;
+            typing.setCommitString(character);
+            QCoreApplication::sendEvent(tree, &typing);
+        }
+        QCOMPARE(tree->currentIndex().siblingAtColumn(0), wanted);
+        QVERIFY(tree->isExpanded(wanted.parent()));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QVERIFY(!m_panel->cbCity->DroppedDown());
+        QCOMPARE(m_panel->cbCity->text(), city);
+        QCOMPARE(m_panel->edSunRate1->text(), sunRate);
+        QVERIFY(m_boxes->Shown().empty());
+    }
+
+    void enterOnAProvinceOpensItInsteadOfPickingIt() {
+        QTest::mouseClick(m_panel->cbCity, Qt::LeftButton);
+        QTreeView* tree = m_panel->cityTreeList;
+        const QModelIndex hebei = CityIndex("河北省", QString());
+        tree->setCurrentIndex(hebei);
+        QTest::keyClick(tree, Qt::Key_Return);
+        QVERIFY(m_panel->cbCity->DroppedDown());
+        QVERIFY(tree->isExpanded(hebei));
+        QCOMPARE(m_panel->cbCity->text(), QString());
+        QCOMPARE(m_panel->edSunRate1->text(), QString());
+        QTest::keyClick(tree, Qt::Key_Enter);  // and closes it again
+        QVERIFY(!tree->isExpanded(hebei));
+        QVERIFY(m_panel->cbCity->DroppedDown());
+        QVERIFY(m_boxes->Shown().empty());
     }
 
     // --- F2, export, closing -------------------------------------------------------------
@@ -702,6 +822,14 @@ private slots:
             QCOMPARE(std::string(workbook.Cell(cell).attribute("t").value()), std::string());
         QCOMPARE(workbook.Value("B4"), std::string("0.118"));
         QCOMPARE(workbook.Value("A9"), std::string("3.86"));
+
+        // The monthly chart's title writes its figure as the results do.
+        UseCustomCoefficient("4,5");
+        ClickCalculate();
+        auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
+        chart->Follow(m_panel->Feed(), m_panel);
+        QVERIFY2(chart->chMonths->chart()->title().contains("各月按全年日照 4,50 计"),
+                 qPrintable(chart->chMonths->chart()->title()));
     }
 
     void theApplicationShowsTheBusyCursorAndTheSavedWorkbook() {
@@ -960,9 +1088,9 @@ private slots:
         m_panel->cbTilt->setEditText("0");
         ClickCalculate();
         auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
-        chart->Follow(m_panel->Feed());
+        chart->Follow(m_panel->Feed(), m_panel);
         QCOMPARE(chart->chMonths->chart()->title(),
-                 QString("北京市：每日发电量与每日负载（倾角 0°，计算方法一；▲ 设计月份）"));
+                 QString("北京市：每日发电量与每日负载（倾角 0°，计算方法一；▲ 校核月份）"));
         QCOMPARE(chart->bsAboveLoad->count(), 12);
         // December yields 118.43 W x 1.95 h x 80 % = 184.8 Wh, below the 240 Wh load.
         QCOMPARE(chart->bsAboveLoad->at(11), 0.0);
@@ -979,8 +1107,88 @@ private slots:
         QCOMPARE(chart->chMonths->chart()->title(),
                  QString("自定系数：每日发电量与每日负载（无月度日照数据，各月按全年日照 5.00 计，"
                          "计算方法一）"));
-        for (int m = 0; m < 12; ++m) QCOMPARE(chart->bsAboveLoad->at(m), chart->bsAboveLoad->at(0));
+        // Every month 91.43 W x 5 h x 80 % = 365.7 Wh, above the load.
+        for (int m = 0; m < 12; ++m) {
+            QVERIFY(qAbs(chart->bsAboveLoad->at(m) - 96000.0 / 1050 * 5 * 0.8) < 1e-9);
+            QCOMPARE(chart->bsBelowLoad->at(m), 0.0);
+        }
         QVERIFY(!chart->MonthAxis->categories().at(11).contains("▲"));
+    }
+
+    void theChartAndTheCheckAgreeWhenTheYieldEqualsTheLoad() {
+        // 100 x 240 x 4 / 80 / 4 / 5 = 60 W, yielding 60 x 5 x 80 % = 240 Wh: exactly the load,
+        // nothing left to refill with.
+        UseCustomCoefficient("5");
+        m_panel->edVDeep->setText("80");
+        m_panel->cbChDays->setEditText("4");
+        ClickCalculate();
+        QCOMPARE(Results()[1], QString("60.0"));
+        QCOMPARE(m_panel->lbRecharge->text(),
+                 QString("充满天数：无法充满（日均发电量不高于每日负载）"));
+        auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
+        chart->Follow(m_panel->Feed(), m_panel);
+        for (int m = 0; m < 12; ++m) {
+            QCOMPARE(chart->bsBelowLoad->at(m), 240.0);
+            QCOMPARE(chart->bsAboveLoad->at(m), 0.0);
+        }
+        QCOMPARE(chart->bsBelowLoad->label(), QString("不高于负载"));
+    }
+
+    void theChartSaysThereIsNoResultAfterAFailedCalculation() {
+        PickCity("北京市", "北京市");
+        ClickCalculate();
+        auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
+        chart->Follow(m_panel->Feed(), m_panel);
+        QCOMPARE(chart->bsAboveLoad->count(), 12);
+        m_panel->cbTilt->setEditText("95");
+        ClickCalculate();
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(chart->bsAboveLoad->count(), 0);
+        QCOMPARE(chart->bsBelowLoad->count(), 0);
+        QCOMPARE(chart->lsLoad->count(), 0);
+        QCOMPARE(chart->chMonths->chart()->title(),
+                 QString("没有计算结果：快速计算面板的上一次计算未成功"));
+        m_panel->cbTilt->setEditText("最佳");
+        ClickCalculate();  // a good one draws again
+        QCOMPARE(chart->bsAboveLoad->count(), 12);
+        QVERIFY(chart->chMonths->chart()->title().startsWith("北京市"));
+    }
+
+    void theMonthlyChartOpensBesideThePanel_data() {
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<bool>("wholePanelInView");
+        // A maximised window on a 1280 x 800 desktop: room enough beside the panel.
+        QTest::newRow("1280 wide") << QSize(1280, 740) << true;
+        // Too narrow for both: the chart covers the panel's right edge, not its results.
+        QTest::newRow("1000 wide") << QSize(1000, 700) << false;
+    }
+
+    void theMonthlyChartOpensBesideThePanel() {
+        QFETCH(QSize, area);
+        QFETCH(bool, wholePanelInView);
+        m_area->resize(area);
+        m_panel->SubWindow()->move(200, 40);
+        auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
+        chart->Follow(m_panel->Feed(), m_panel);
+        const QRect chartFrame = chart->SubWindow()->geometry();
+        const QRect view(QPoint(0, 0), m_area->viewport()->size());
+        QVERIFY(view.contains(chartFrame));
+        QVERIFY2(chartFrame.width() >= 400, qPrintable(QString::number(chartFrame.width())));
+        const auto inArea = [this](QWidget* control) {
+            return QRect(control->mapTo(m_area->viewport(), QPoint(0, 0)), control->size());
+        };
+        if (wholePanelInView) QVERIFY(!chartFrame.intersects(m_panel->SubWindow()->geometry()));
+        for (QWidget* control :
+             {static_cast<QWidget*>(m_panel->edTotalAH), static_cast<QWidget*>(m_panel->edPanelWP),
+              static_cast<QWidget*>(m_panel->edUnitAH), static_cast<QWidget*>(m_panel->crFomula1),
+              static_cast<QWidget*>(m_panel->crFomula2), static_cast<QWidget*>(m_panel->cbTilt)}) {
+            QVERIFY2(view.contains(inArea(control)), qPrintable(control->objectName()));
+            QVERIFY2(!chartFrame.intersects(inArea(control)), qPrintable(control->objectName()));
+        }
+        // Moved by the user, it stays where it was put when it follows the panel again.
+        chart->SubWindow()->move(10, 10);
+        chart->Follow(m_panel->Feed(), m_panel);
+        QCOMPARE(chart->SubWindow()->pos(), QPoint(10, 10));
     }
 
     void closingMinimisesThePanelAndKeepsItsInputs() {

@@ -8,6 +8,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <memory>
+#include <regex>
 
 #include "app/UDMMain.h"
 #include "panel/PopupEdit.h"
@@ -135,6 +136,28 @@ private slots:
         QCOMPARE(reports.size(), size_t(1));
         QCOMPARE(m_boxes->Shown().size(), size_t(1));
         QCOMPARE(m_boxes->Shown()[0].text, "无法自动打开计算书，它已保存为：\n" + reports[0]);
+    }
+
+    // Run by test_panel_report_comma under a German locale: the results, the entries, the
+    // lines, the monthly table and the chart all write ',' (the version number aside).
+    void aCommaDecimalDesktopWritesOneSeparatorThroughout() {
+        if (SpinEdit::DecimalSeparator() != ',') QSKIP("needs a locale whose separator is ','");
+        RecordingDesktop desktop;
+        PickCity("北京市", "北京市");
+        m_panel->edRadiance->setText("0,9");
+        m_panel->reportItem->trigger();
+        QVERIFY(m_boxes->Shown().empty());
+        const PdfReadBack pdf(Reports().at(0));
+        for (const char* text :
+             {"10,0 AH", "131,6 W", "71,4 AH", "240,0 Wh", "经度 116,4053° 纬度 39,9050°",
+              "3,86 kWh/m²/日（标准系数） 平均辐射量 0,9 KW/m2",
+              "校核月份：7月（3,83 kWh/m²/日，倾角 51°）",
+              "水平面日照 2,22 2,93 3,99 5,02 5,72 5,51 4,75 4,57 4,15 3,18 2,32 1,95"})
+            QVERIFY2(pdf.Has(text), text);
+        const std::string text = std::regex_replace(pdf.text, std::regex("Solvane [0-9.]+"), "");
+        std::smatch point;
+        QVERIFY2(!std::regex_search(text, point, std::regex("[0-9][.][0-9]")),
+                 qPrintable(QString::fromStdString(point.str())));
     }
 
     void aRefusedCalculationWritesNoReport() {
