@@ -1,10 +1,16 @@
 // The coefficient server under load and against its floor, in one run:
-//   64 clients x 100 requests each (a new connection per request, as the program makes them),
-//   ud=0 over the delivered cities and a recent mark, on 127.0.0.1: requests per second and the
-//   99th-percentile latency, with every error counted;
-//   serving ud=0  vs  the same HTTP library answering the same bytes from memory.
+//   64 clients x 100 requests each, ud=0 over the delivered cities and a recent mark, on
+//   127.0.0.1: requests per second and the 99th-percentile latency, with every error counted;
+//   with a new connection per request (as the program makes them) and with keep-alive, and
+//   with 200 slow clients connected that send their head a byte a second meanwhile;
+//   the server  vs  a bare server (cpp-httplib, a thread per connection) answering the same
+//   bytes from memory.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -59,6 +65,7 @@ struct RunningService {
     explicit RunningService(const std::string& database) {
         SunrateServiceSettings settings;
         settings.database = database;
+        settings.maxConnectionsPerAddress = 0;  // every client of the benchmark is 127.0.0.1
         service = std::make_unique<SunrateService>(settings, [](std::string_view) {});
         port = service->Bind("127.0.0.1", 0);
         thread = std::thread([this] { service->Run(); });
@@ -73,43 +80,168 @@ struct RunningService {
     std::thread thread;
 };
 
+struct LoadFigures {
+    std::vector<double> latenciesMs;
+    double seconds = 0;
+    int errors = 0;
+};
+
+// 64 clients asking 100 times each, alternately for every city and for the recent ones.
+void RunLoad(int port, bool keepAlive, const std::string& recentTarget, LoadFigures& figures) {
+    const std::string all = "/forum/sunratexml.php?ud=0";
+    std::vector<std::vector<double>> perClient(kClients);
+    std::atomic<int> errors{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_connection_timeout(10);
+            client.set_keep_alive(keepAlive);
+            for (int r = 0; r < kRequestsPerClient; ++r) {
+                const auto t0 = std::chrono::steady_clock::now();
+                auto answer = client.Get((c + r) % 2 ? recentTarget : all);
+                perClient[c].push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
+                if (!answer || answer->status != 200 || answer->body.size() < 2) ++errors;
+            }
+        });
+    for (auto& t : clients) t.join();
+    figures.seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (auto& l : perClient)
+        figures.latenciesMs.insert(figures.latenciesMs.end(), l.begin(), l.end());
+    figures.errors += errors;
+}
+
+void Report(benchmark::State& state, LoadFigures& figures) {
+    auto& l = figures.latenciesMs;
+    std::sort(l.begin(), l.end());
+    state.counters["requests_per_s"] = l.size() / figures.seconds;
+    state.counters["p50_ms"] = l[l.size() / 2];
+    state.counters["p99_ms"] = l[l.size() * 99 / 100];
+    state.counters["errors"] = figures.errors;
+    if (figures.errors) state.SkipWithError("some requests failed");
+}
+
+// Clients that open a request and then send its head a byte a second, as a slow attacker does.
+class SlowClients {
+public:
+    SlowClients(int port, int count) {
+        for (int i = 0; i < count; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            const std::string line = "GET /forum/sunratexml.php?ud=0 HTTP/1.1\r\n";
+            send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+            m_fds.push_back(fd);
+        }
+        m_trickle = std::thread([this] {
+            while (!m_done) {
+                for (const int fd : m_fds) send(fd, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                for (int i = 0; i < 10 && !m_done; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    }
+    ~SlowClients() {
+        m_done = true;
+        m_trickle.join();
+        for (const int fd : m_fds) close(fd);
+    }
+
+private:
+    std::vector<int> m_fds;
+    std::atomic<bool> m_done{false};
+    std::thread m_trickle;
+};
+
+std::string RecentTarget(const BenchDatabase& database) {
+    return "/forum/sunratexml.php?ud=" + std::to_string(database.recentMark);
+}
+
+// state.range(0): 1 with keep-alive, 0 with a new connection per request.
 void BM_SunrateServer_Load64x100(benchmark::State& state) {
     BenchDatabase database;
     RunningService running(database.path);
-    const std::string all = "/forum/sunratexml.php?ud=0";
-    const std::string recent = "/forum/sunratexml.php?ud=" + std::to_string(database.recentMark);
-    std::vector<double> latencies;
-    std::atomic<int> errors{0};
-    double seconds = 0;
-    for (auto _ : state) {
-        std::vector<std::vector<double>> perClient(kClients);
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<std::thread> clients;
-        for (int c = 0; c < kClients; ++c)
-            clients.emplace_back([&, c] {
-                httplib::Client client("127.0.0.1", running.port);
-                client.set_connection_timeout(10);
-                for (int r = 0; r < kRequestsPerClient; ++r) {
-                    const auto t0 = std::chrono::steady_clock::now();
-                    auto answer = client.Get((c + r) % 2 ? recent : all);
-                    perClient[c].push_back(std::chrono::duration<double, std::milli>(
-                                               std::chrono::steady_clock::now() - t0)
-                                               .count());
-                    if (!answer || answer->status != 200 || answer->body.size() < 2) ++errors;
-                }
-            });
-        for (auto& t : clients) t.join();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        for (auto& l : perClient) latencies.insert(latencies.end(), l.begin(), l.end());
-    }
-    std::sort(latencies.begin(), latencies.end());
-    state.counters["requests_per_s"] = latencies.size() / seconds;
-    state.counters["p50_ms"] = latencies[latencies.size() / 2];
-    state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
-    state.counters["errors"] = errors.load();
-    if (errors) state.SkipWithError("some requests failed");
+    LoadFigures figures;
+    for (auto _ : state)
+        RunLoad(running.port, state.range(0) != 0, RecentTarget(database), figures);
+    Report(state, figures);
 }
-BENCHMARK(BM_SunrateServer_Load64x100)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SunrateServer_Load64x100)
+    ->ArgName("keep_alive")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_SunrateServer_Load64x100With200SlowClients(benchmark::State& state) {
+    BenchDatabase database;
+    RunningService running(database.path);
+    SlowClients slow(running.port, 200);
+    LoadFigures figures;
+    for (auto _ : state)
+        RunLoad(running.port, state.range(0) != 0, RecentTarget(database), figures);
+    Report(state, figures);
+}
+BENCHMARK(BM_SunrateServer_Load64x100With200SlowClients)
+    ->ArgName("keep_alive")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The floor: cpp-httplib answering the server's bytes for each target from memory, with a
+// thread for every client so that keep-alive does not make clients wait for a thread.
+void BM_SunrateServerFloor_Load64x100(benchmark::State& state) {
+    BenchDatabase database;
+    std::string all, recent;
+    {
+        RunningService running(database.path);
+        httplib::Client client("127.0.0.1", running.port);
+        all = client.Get("/forum/sunratexml.php?ud=0")->body;
+        recent = client.Get(RecentTarget(database))->body;
+    }
+    // As fast as the library goes: no Nagle delay, a wide listen backlog (its own is 5), a
+    // thread for every client and no cap on requests per connection.
+    httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(kClients + 8); };
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(kRequestsPerClient + 1);
+    int listening = -1;
+    server.set_socket_options([&listening](int socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = socket;
+    });
+    server.Get("/forum/sunratexml.php", [&](const httplib::Request& q, httplib::Response& r) {
+        r.set_content(q.get_param_value("ud") == "0" ? all : recent,
+                      "application/json; charset=utf-8");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ::listen(listening, 1024);
+    std::thread thread([&server] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    LoadFigures figures;
+    for (auto _ : state) RunLoad(port, state.range(0) != 0, RecentTarget(database), figures);
+    server.stop();
+    thread.join();
+    Report(state, figures);
+}
+BENCHMARK(BM_SunrateServerFloor_Load64x100)
+    ->ArgName("keep_alive")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One client asking ud=0 again and again over one connection.
 void AskRepeatedly(benchmark::State& state, int port, size_t expectedBytes) {

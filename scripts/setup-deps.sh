@@ -19,6 +19,8 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev
   "${CORE_PACKAGES[@]}"
   libxcb1-dev libxcb-keysyms1-dev
+  # the coefficient server's HTTP library
+  libmicrohttpd-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   # running under a virtual display, screenshots, the X11 hot key, CJK text

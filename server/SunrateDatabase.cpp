@@ -1,19 +1,23 @@
 #include "server/SunrateDatabase.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include "app/AppError.h"
+#include "server/SystemErrorText.h"
 #include "store/Sqlite.h"
+#include "update/UpdateMark.h"
 
 namespace {
 
@@ -34,11 +38,10 @@ CREATE INDEX cities_changed ON cities (changed, location_id);
 PRAGMA user_version = 1;
 )";
 
-constexpr std::int64_t kTopLevel = -1;  // parent_id of a province
+constexpr std::int64_t kTopLevel = kTopLevelParent;
 constexpr int kMonths = 12;
 const char* const kMonthColumns[kMonths] = {"m01", "m02", "m03", "m04", "m05", "m06",
                                             "m07", "m08", "m09", "m10", "m11", "m12"};
-const char* const kNothingChanged = "没有做任何更改。";
 
 struct City {
     std::int64_t id = 0;
@@ -52,45 +55,6 @@ struct City {
 bool Exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-// A decimal number with '.' (an exponent allowed); nothing when the text is none.
-std::optional<double> ParseNumber(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    const auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::optional<std::int64_t> ParseKey(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    std::int32_t value = 0;  // keys travel as 32-bit integers
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-bool IsUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const size_t length = c < 0x80         ? 1
-                              : (c >> 5) == 6  ? 2
-                              : (c >> 4) == 14 ? 3
-                              : (c >> 3) == 30 ? 4
-                                               : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        i += length;
-    }
-    return true;
 }
 
 // --- Reading the delivered database ------------------------------------------------------------
@@ -143,7 +107,7 @@ std::vector<City> DeliveredCities(const std::string& path) {
         city.parent = s.ColumnIsNull(1) ? kTopLevel : s.ColumnInt64(1);
         city.name = std::string(s.ColumnText(2));
         if (const auto text = s.ColumnTextOrNull(3); text && !text->empty()) {
-            city.yearSunRate = ParseNumber(*text);
+            city.yearSunRate = ParseSunrateNumber(*text);
             if (!city.yearSunRate || !IsSunRate(*city.yearSunRate))
                 throw AppError("'" + path + "' 中城市 " + std::to_string(city.id) +
                                " 的日照系数 '" + std::string(*text) +
@@ -201,239 +165,44 @@ const char* const kSelectCitySql =
     "SELECT parent_id, location_name, yearsunrate, m01, m02, m03, m04, m05, m06, m07, m08, m09, "
     "m10, m11, m12 FROM cities WHERE location_id = ?";
 
-// --- The import file ---------------------------------------------------------------------------
+// --- Reading the served cities -------------------------------------------------------------------
 
-struct ImportRow {
-    int line = 0;
-    std::int64_t id = 0;
-    std::optional<std::int64_t> parent;
-    std::optional<std::string> name;
-    double yearSunRate = 0;
-    std::optional<MonthSunRates> months;
-};
-
-class ImportFile {
-public:
-    ImportFile(std::string path) : m_path(std::move(path)) {}
-
-    std::vector<ImportRow> Read() {
-        std::ifstream in(m_path, std::ios::binary);
-        if (!in) throw AppError("无法读取文件 '" + m_path + "'。" + kNothingChanged);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-
-        std::vector<ImportRow> rows;
-        size_t start = 0;
-        for (m_line = 1; start < text.size(); ++m_line) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            std::string_view line(text.data() + start, end - start);
-            start = end + 1;
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#')
-                continue;
-            if (!IsUtf8(line)) Fail("不是有效的 UTF-8 文本");
-            const std::vector<std::string> fields = Split(line);
-            if (m_columns.empty())
-                ReadHeader(fields);
-            else
-                rows.push_back(ReadRow(fields));
-        }
-        if (m_columns.empty()) throw AppError("'" + m_path + "' 中没有列名行。" + kNothingChanged);
-        return rows;
-    }
-
-    [[noreturn]] void FailAt(int line, const std::string& what) const {
-        throw AppError("'" + m_path + "' 第 " + std::to_string(line) + " 行：" + what + "。" +
-                       kNothingChanged);
-    }
-
-private:
-    [[noreturn]] void Fail(const std::string& what) const { FailAt(m_line, what); }
-
-    // Comma-separated; a field in double quotes may hold commas, "" stands for one quote.
-    std::vector<std::string> Split(std::string_view line) const {
-        std::vector<std::string> fields(1);
-        bool quoted = false;
-        for (size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (quoted) {
-                if (c != '"')
-                    fields.back() += c;
-                else if (i + 1 < line.size() && line[i + 1] == '"')
-                    fields.back() += '"', ++i;
-                else
-                    quoted = false;
-            } else if (c == '"') {
-                quoted = true;
-            } else if (c == ',') {
-                fields.emplace_back();
-            } else {
-                fields.back() += c;
-            }
-        }
-        if (quoted) Fail("引号没有闭合");
-        for (auto& f : fields) {
-            f.erase(0, f.find_first_not_of(" \t"));
-            f.erase(f.find_last_not_of(" \t") + 1);
-        }
-        return fields;
-    }
-
-    void ReadHeader(const std::vector<std::string>& names) {
-        std::map<std::string, int> known = {
-            {"location_id", 0}, {"parent_id", 0}, {"location_name", 0}, {"yearsunrate", 0}};
-        for (const char* m : kMonthColumns) known[m] = 0;
-        for (const std::string& name : names) {
-            const auto it = known.find(name);
-            if (it == known.end())
-                Fail("未知的列 '" + name + "'（可用的列：" + kImportColumnsHelp + "）");
-            if (it->second++) Fail("列 '" + name + "' 出现了两次");
-        }
-        for (const char* required : {"location_id", "yearsunrate"})
-            if (!known[required]) Fail(std::string("缺少必需的列 '") + required + "'");
-        int months = 0;
-        for (const char* m : kMonthColumns) months += known[m];
-        if (months != 0 && months != kMonths) Fail("月日照值的列 m01 到 m12 必须十二列一起出现");
-        m_columns = names;
-    }
-
-    ImportRow ReadRow(const std::vector<std::string>& fields) const {
-        if (fields.size() != m_columns.size())
-            Fail("有 " + std::to_string(fields.size()) + " 个值，列名行有 " +
-                 std::to_string(m_columns.size()) + " 列");
-        ImportRow row;
-        row.line = m_line;
-        MonthSunRates months{};
-        int monthsGiven = 0;
-        for (size_t c = 0; c < fields.size(); ++c) {
-            const std::string& column = m_columns[c];
-            const std::string& value = fields[c];
-            if (column == "location_id") {
-                const auto key = ParseKey(value);
-                if (!key) Fail("location_id '" + value + "' 不是 32 位整数");
-                row.id = *key;
-            } else if (column == "parent_id") {
-                if (value.empty()) continue;
-                row.parent = ParseKey(value);
-                if (!row.parent) Fail("parent_id '" + value + "' 不是 32 位整数");
-            } else if (column == "location_name") {
-                if (!value.empty()) row.name = value;
-            } else {
-                const auto number = ParseNumber(value);
-                const bool isMonth = column != "yearsunrate";
-                if (isMonth && value.empty()) continue;
-                if (!number) Fail(column + " '" + value + "' 不是数字");
-                if (!IsSunRate(*number)) Fail(column + " '" + value + "' 不在 0 到 24 之间");
-                if (!isMonth) {
-                    row.yearSunRate = *number;
-                } else {
-                    months[std::stoi(column.substr(1)) - 1] = *number;
-                    ++monthsGiven;
-                }
-            }
-        }
-        if (monthsGiven == kMonths)
-            row.months = months;
-        else if (monthsGiven != 0)
-            Fail("月日照值必须十二个都填或者都不填");
-        return row;
-    }
-
-    std::string m_path;
-    std::vector<std::string> m_columns;
-    int m_line = 0;
-};
-
-std::int64_t NextStamp(SqliteConnection& db, std::int64_t now) {
-    SqliteStatement s(db, "SELECT max(changed) FROM cities");
-    s.Step();
-    return s.ColumnIsNull(0) ? now : std::max(now, s.ColumnInt64(0) + 1);
+bool IsIntegerColumn(const SqliteStatement& s, int column) {
+    return s.ColumnType(column) == 1;  // SQLITE_INTEGER
 }
 
-}  // namespace
-
-void CreateSunrateDatabase(const std::string& path, const std::string& deliveredDatabase,
-                           std::int64_t now) {
-    if (Exists(path)) throw AppError("'" + path + "' 已经存在，没有覆盖它。");
-    const std::vector<City> cities = DeliveredCities(deliveredDatabase);
-
-    // Written under a temporary name beside the target, then linked to it: linking never
-    // replaces a file that appeared meanwhile.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) throw AppError("无法创建 '" + path + "'：" + std::strerror(errno) + "。");
-    close(fd);
-    try {
-        {
-            auto db = SqliteConnection::Create(temporary);
-            db->Execute(kSchema);
-            db->Begin();
-            SqliteStatement insert(*db, kInsertSql);
-            for (const City& city : cities) WriteCity(insert, city, now);
-            db->Commit();
-        }
-        if (link(temporary.c_str(), path.c_str()) != 0)
-            throw AppError(errno == EEXIST
-                               ? "'" + path + "' 已经存在，没有覆盖它。"
-                               : "无法创建 '" + path + "'：" + std::strerror(errno) + "。");
-    } catch (...) {
-        unlink(temporary.c_str());
-        throw;
-    }
-    unlink(temporary.c_str());
+bool IsNumberColumn(const SqliteStatement& s, int column) {
+    return s.ColumnType(column) == 1 || s.ColumnType(column) == 2;  // SQLITE_INTEGER, _FLOAT
 }
 
-ImportSummary ImportSunrateCsv(const std::string& path, const std::string& csvPath,
-                               std::int64_t now) {
-    ImportFile file(csvPath);
-    const std::vector<ImportRow> rows = file.Read();
-
-    auto db = SqliteConnection::Open(path);
-    if (!HasTable(*db, "cities")) throw AppError("'" + path + "' 不是日照系数服务器的数据库。");
-    ImportSummary summary;
-    summary.rows = static_cast<int>(rows.size());
-    db->Begin();
-    try {
-        const std::int64_t stamp = NextStamp(*db, now);
-        SqliteStatement select(*db, kSelectCitySql);
-        SqliteStatement insert(*db, kInsertSql);
-        for (const ImportRow& row : rows) {
-            const std::optional<City> stored = StoredCity(select, row.id);
-            City city = stored.value_or(City{row.id});
-            if (!stored && (!row.parent || !row.name))
-                file.FailAt(row.line, "新城市 " + std::to_string(row.id) +
-                                          " 需要 parent_id 和 location_name");
-            if (row.parent) {
-                if (*row.parent == row.id)
-                    file.FailAt(row.line, "城市 " + std::to_string(row.id) + " 不能是自己的上级");
-                if (*row.parent != kTopLevel && !StoredCity(select, *row.parent))
-                    file.FailAt(row.line, "上级城市 " + std::to_string(*row.parent) + " 不存在");
-                city.parent = *row.parent;
-            }
-            if (row.name) city.name = *row.name;
-            city.yearSunRate = row.yearSunRate;
-            if (row.months) city.months = row.months;
-            if (stored && city == *stored) continue;
-            WriteCity(insert, city, stamp);
-            ++summary.changed;
-            summary.stamp = stamp;
-        }
-        db->Commit();
-    } catch (...) {
-        db->Rollback();
-        throw;
+// What in the row at `select` the protocol cannot carry; nothing when it is sound.
+std::optional<std::string> RowFault(const SqliteStatement& select) {
+    if (!IsIntegerColumn(select, 0) || !IsCityKey(select.ColumnInt64(0)))
+        return "location_id 不是正的 32 位整数";
+    if (!IsIntegerColumn(select, 1) || !IsParentKey(select.ColumnInt64(1)))
+        return "parent_id 不是 -1 或正的 32 位整数";
+    if (select.ColumnType(2) != 3 || !IsCleanCityName(select.ColumnText(2)))  // SQLITE_TEXT
+        return "location_name 不是没有控制字符的 UTF-8 文本";
+    if (!IsNumberColumn(select, 3) || !IsSunRate(select.ColumnDouble(3)))
+        return "yearsunrate 不是 0 到 24 之间的数字";
+    if (!IsIntegerColumn(select, 4) || select.ColumnInt64(4) < kFirstMarkTime ||
+        select.ColumnInt64(4) > kLastMarkTime)
+        return "changed 不是 1 年到 9999 年之间的时间";
+    int months = 0;
+    for (int m = 0; m < kMonths; ++m) {
+        if (select.ColumnIsNull(5 + m)) continue;
+        if (!IsNumberColumn(select, 5 + m) || !IsSunRate(select.ColumnDouble(5 + m)))
+            return std::string(kMonthColumns[m]) + " 不是 0 到 24 之间的数字";
+        ++months;
     }
-    return summary;
+    if (months != 0 && months != kMonths) return "月日照值不是十二个都有";
+    return std::nullopt;
 }
 
-SunrateReader::SunrateReader(const std::string& path)
-    : m_connection(SqliteConnection::OpenReadOnly(path)) {}
-
-SunrateReader::~SunrateReader() = default;
-
-std::vector<SunshineChange> SunrateReader::ChangesAfter(std::int64_t mark) {
-    SqliteStatement select(*m_connection,
+std::vector<SunshineChange> ServedChangesAfter(
+    SqliteConnection& db, std::int64_t mark,
+    const std::function<void(const std::string&)>& skipped) {
+    SqliteStatement select(db,
                            "SELECT location_id, parent_id, location_name, yearsunrate, changed, "
                            "m01, m02, m03, m04, m05, m06, m07, m08, m09, m10, m11, m12 "
                            "FROM cities WHERE changed > ? AND yearsunrate IS NOT NULL "
@@ -441,6 +210,12 @@ std::vector<SunshineChange> SunrateReader::ChangesAfter(std::int64_t mark) {
     select.BindInt64(1, mark);
     std::vector<SunshineChange> changes;
     while (select.Step()) {
+        if (const auto fault = RowFault(select)) {
+            if (skipped)
+                skipped("跳过城市 " + ShownValue(select.ColumnTextOrNull(0).value_or("NULL")) +
+                        "：" + *fault + "（" + db.Path() + "）");
+            continue;
+        }
         SunshineChange& c = changes.emplace_back();
         c.locationId = static_cast<std::int32_t>(select.ColumnInt64(0));
         c.parentId = static_cast<std::int32_t>(select.ColumnInt64(1));
@@ -455,8 +230,293 @@ std::vector<SunshineChange> SunrateReader::ChangesAfter(std::int64_t mark) {
     return changes;
 }
 
-std::int64_t SunrateReader::DataVersion() {
-    SqliteStatement pragma(*m_connection, "PRAGMA data_version");
-    pragma.Step();
-    return pragma.ColumnInt64(0);
+std::string MiB(std::size_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+    return text;
+}
+
+// The largest answer the database makes, the one for a program never updated, must be one
+// the program reads: a larger one would fail every client for good.
+void CheckAnswerSize(SqliteConnection& db, const std::string& fileName) {
+    const std::size_t bytes = SunshineAnswerText(ServedChangesAfter(db, INT64_MIN, {})).size();
+    if (bytes > kMaxSunshineAnswerBytes)
+        throw AppError("'" + fileName + "'：这样全部城市的更新回答将有 " + MiB(bytes) +
+                       "，超过了程序能接受的 " + MiB(kMaxSunshineAnswerBytes) + " 上限。" +
+                       kNothingChanged);
+}
+
+// Every imported city must lead up to a province: a cycle of parents would hang or crash a
+// program walking the tree.
+void CheckNoParentCycle(SqliteConnection& db, const std::vector<ImportRow>& rows,
+                        const std::string& fileName) {
+    std::map<std::int64_t, std::int64_t> parentOf;
+    SqliteStatement all(db, "SELECT location_id, parent_id FROM cities");
+    while (all.Step()) parentOf[all.ColumnInt64(0)] = all.ColumnInt64(1);
+    // The line that closed a cycle is the last one in the file that set a parent in it.
+    std::map<std::int64_t, int> lineSettingParent;
+    for (const ImportRow& row : rows)
+        if (row.parent) lineSettingParent[row.id] = row.line;
+    std::set<std::int64_t> leadsToRoot;
+    for (const ImportRow& row : rows) {
+        std::vector<std::int64_t> path;
+        std::set<std::int64_t> onPath;
+        for (std::int64_t id = row.id; id != kTopLevel && !leadsToRoot.count(id);) {
+            if (!onPath.insert(id).second) {
+                std::vector<std::int64_t> cycle(std::find(path.begin(), path.end(), id),
+                                                path.end());
+                const auto closing = std::max_element(
+                    cycle.begin(), cycle.end(), [&](std::int64_t a, std::int64_t b) {
+                        return lineSettingParent[a] < lineSettingParent[b];
+                    });
+                std::rotate(cycle.begin(), closing, cycle.end());
+                std::string text;
+                for (const std::int64_t member : cycle) text += std::to_string(member) + " → ";
+                FailImportLine(fileName, lineSettingParent[cycle.front()],
+                               "城市 " + std::to_string(cycle.front()) + " 的上级关系形成了环（" +
+                                   text + std::to_string(cycle.front()) + "）");
+            }
+            path.push_back(id);
+            const auto parent = parentOf.find(id);
+            if (parent == parentOf.end()) break;
+            id = parent->second;
+        }
+        leadsToRoot.insert(path.begin(), path.end());
+    }
+}
+
+std::int64_t NextStamp(SqliteConnection& db, std::int64_t now) {
+    SqliteStatement s(db, "SELECT max(changed) FROM cities");
+    s.Step();
+    return s.ColumnIsNull(0) ? now : std::max(now, s.ColumnInt64(0) + 1);
+}
+
+ImportSummary ApplyRows(SqliteConnection& db, const std::vector<ImportRow>& rows, std::int64_t now,
+                        const std::string& fileName) {
+    ImportSummary summary;
+    summary.rows = static_cast<int>(rows.size());
+    const std::int64_t stamp = NextStamp(db, now);
+    SqliteStatement select(db, kSelectCitySql);
+    SqliteStatement insert(db, kInsertSql);
+    for (const ImportRow& row : rows) {
+        const std::optional<City> stored = StoredCity(select, row.id);
+        City fresh;
+        fresh.id = row.id;
+        City city = stored.value_or(fresh);
+        if (!stored && (!row.parent || !row.name))
+            FailImportLine(fileName, row.line,
+                           "新城市 " + std::to_string(row.id) + " 需要 parent_id 和 location_name");
+        if (row.parent) {
+            if (*row.parent == row.id)
+                FailImportLine(fileName, row.line,
+                               "城市 " + std::to_string(row.id) + " 不能是自己的上级");
+            if (*row.parent != kTopLevel && !StoredCity(select, *row.parent))
+                FailImportLine(fileName, row.line,
+                               "上级城市 " + std::to_string(*row.parent) + " 不存在");
+            city.parent = *row.parent;
+        }
+        if (row.name) city.name = *row.name;
+        city.yearSunRate = row.yearSunRate;
+        if (row.months) city.months = row.months;
+        if (stored && city == *stored) continue;
+        WriteCity(insert, city, stamp);
+        ++summary.changed;
+        summary.stamp = stamp;
+    }
+    return summary;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw AppError("无法读取 '" + path + "'：这是一个文件夹，不是文件。" + kNothingChanged);
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw AppError("无法读取文件 '" + path + "'：" + SystemErrorText(errno ? errno : ENOENT) +
+                       "。" + kNothingChanged);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+[[noreturn]] void FailSystem(const std::string& doing, const std::string& path) {
+    throw AppError(doing + " '" + path + "'：" + SystemErrorText(errno) + "。");
+}
+
+// Imports into one database one after the other: an exclusive lock on the database file, taken
+// again when the file was replaced while waiting for it.
+class ImportLock {
+public:
+    explicit ImportLock(const std::string& path) {
+        for (;;) {
+            m_fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (m_fd < 0)
+                throw AppError("无法打开数据库 '" + path + "'：" + SystemErrorText(errno) + "。" +
+                               kNothingChanged);
+            struct stat opened {};
+            fstat(m_fd, &opened);
+            if (!S_ISREG(opened.st_mode)) {
+                close(m_fd);
+                throw AppError("'" + path + "' 不是数据库文件（" +
+                               (S_ISDIR(opened.st_mode) ? "是一个文件夹" : "不是普通文件") +
+                               "）。" + kNothingChanged);
+            }
+            while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            struct stat now {};
+            if (stat(path.c_str(), &now) == 0 && now.st_ino == opened.st_ino &&
+                now.st_dev == opened.st_dev) {
+                m_stat = now;
+                return;
+            }
+            close(m_fd);
+        }
+    }
+    ~ImportLock() { close(m_fd); }
+    ImportLock(const ImportLock&) = delete;
+    ImportLock& operator=(const ImportLock&) = delete;
+
+    const struct stat& Stat() const { return m_stat; }
+
+private:
+    int m_fd = -1;
+    struct stat m_stat {};
+};
+
+// A new database file beside `target`, removed unless it is put in the target's place.
+class NewDatabaseFile {
+public:
+    explicit NewDatabaseFile(const std::string& target)
+        : m_target(target), m_path(target + ".new-XXXXXX") {
+        const int fd = mkstemp(m_path.data());
+        if (fd < 0) FailSystem("无法在旁边创建新文件", target);
+        close(fd);
+    }
+    ~NewDatabaseFile() {
+        if (m_placed) return;
+        unlink(m_path.c_str());
+        unlink((m_path + "-journal").c_str());
+    }
+    NewDatabaseFile(const NewDatabaseFile&) = delete;
+    NewDatabaseFile& operator=(const NewDatabaseFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+    // Gives the file `owner`'s owner and mode (where allowed), writes it to the disk and renames
+    // it over the target in one step; `link` instead when the target must not exist yet.
+    void Place(const struct stat* owner, bool replace) {
+        const int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) FailSystem("无法打开", m_path);
+        if (owner) {
+            fchmod(fd, owner->st_mode & 07777);
+            if (fchown(fd, owner->st_uid, owner->st_gid) != 0) {
+                // Only root may give a file away; the file stays the importer's.
+            }
+        }
+        const bool synced = fsync(fd) == 0;
+        const int syncError = errno;
+        close(fd);
+        if (!synced) {
+            errno = syncError;
+            FailSystem("无法写入", m_path);
+        }
+        if (replace ? rename(m_path.c_str(), m_target.c_str()) != 0
+                    : link(m_path.c_str(), m_target.c_str()) != 0) {
+            if (errno == EEXIST) throw AppError("'" + m_target + "' 已经存在，没有覆盖它。");
+            FailSystem("无法替换", m_target);
+        }
+        if (!replace) unlink(m_path.c_str());
+        m_placed = true;
+        const std::string folder = std::filesystem::path(m_target).parent_path().string();
+        const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
+    }
+
+private:
+    std::string m_target;
+    std::string m_path;
+    bool m_placed = false;
+};
+
+void RequireCoefficientDatabase(SqliteConnection& db, const std::string& path) {
+    if (!HasTable(db, "cities"))
+        throw AppError("'" + path +
+                       "' 不是日照系数服务器的数据库（缺少表 cities；程序自己的数据库要先用 "
+                       "init 转换）。");
+}
+
+}  // namespace
+
+void CreateSunrateDatabase(const std::string& path, const std::string& deliveredDatabase,
+                           std::int64_t now) {
+    if (Exists(path)) throw AppError("'" + path + "' 已经存在，没有覆盖它。");
+    const std::vector<City> cities = DeliveredCities(deliveredDatabase);
+    NewDatabaseFile file(path);
+    {
+        auto db = SqliteConnection::Create(file.Path());
+        db->Execute(kSchema);
+        db->Begin();
+        SqliteStatement insert(*db, kInsertSql);
+        for (const City& city : cities) WriteCity(insert, city, now);
+        CheckAnswerSize(*db, deliveredDatabase);
+        db->Commit();
+    }
+    // Linking never replaces a file that appeared meanwhile.
+    file.Place(nullptr, false);
+}
+
+ImportSummary ImportSunrateCsv(const std::string& path, const std::string& csvPath,
+                               std::int64_t now) {
+    const std::vector<ImportRow> rows = ParseSunrateImport(ReadWholeFile(csvPath), csvPath);
+
+    ImportLock lock(path);
+    NewDatabaseFile file(path);
+    {
+        // Opened for writing, so that a journal left by an older server's stopped import is
+        // rolled back before the copy.
+        auto old = SqliteConnection::Open(path);
+        RequireCoefficientDatabase(*old, path);
+        SqliteStatement copy(*old, "VACUUM INTO ?");
+        copy.BindText(1, file.Path());
+        copy.Step();
+    }
+    ImportSummary summary;
+    {
+        auto db = SqliteConnection::Open(file.Path());
+        db->Begin();
+        try {
+            summary = ApplyRows(*db, rows, now, csvPath);
+            CheckNoParentCycle(*db, rows, csvPath);
+            CheckAnswerSize(*db, csvPath);
+            db->Commit();
+        } catch (...) {
+            db->Rollback();
+            throw;
+        }
+    }
+    if (summary.changed) file.Place(&lock.Stat(), true);
+    return summary;
+}
+
+std::optional<SunrateFileIdentity> IdentifySunrateFile(const std::string& path) {
+    struct stat s {};
+    if (stat(path.c_str(), &s) != 0) return std::nullopt;
+    return SunrateFileIdentity{
+        static_cast<std::uint64_t>(s.st_dev), static_cast<std::uint64_t>(s.st_ino),
+        static_cast<std::int64_t>(s.st_size),
+        static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1'000'000'000 + s.st_mtim.tv_nsec};
+}
+
+SunrateReader::SunrateReader(const std::string& path)
+    : m_connection(SqliteConnection::OpenReadOnly(path)) {
+    RequireCoefficientDatabase(*m_connection, path);
+}
+
+SunrateReader::~SunrateReader() = default;
+
+std::vector<SunshineChange> SunrateReader::ChangesAfter(
+    std::int64_t mark, const std::function<void(const std::string&)>& skipped) {
+    return ServedChangesAfter(*m_connection, mark, skipped);
 }

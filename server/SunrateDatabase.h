@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "server/SunrateImportFile.h"
 #include "update/SunshineAnswer.h"
 
 class SqliteConnection;
@@ -13,6 +16,10 @@ class SqliteConnection;
 // The coefficient server's own database: one row per city of the tree with its key, parent,
 // name, annual sunshine coefficient and monthly values (either may be absent) and the Unix
 // time of the row's last change. Only cities with an annual coefficient are served.
+//
+// The file is never written in place once it exists: init and import build a complete new
+// database beside it and rename it over the old one, so that a reader never meets a half-done
+// write and a stopped import leaves the last committed file as it was.
 
 // Creates the database at `path` with every city of the program's delivered database
 // (locations, suntime and, where the file has it, sunmonths), each stamped with `now`.
@@ -26,31 +33,41 @@ struct ImportSummary {
     std::int64_t stamp = 0;  // the stamp they got; 0 when nothing changed
 };
 
-// The columns a CSV file for ImportSunrateCsv may have.
-inline constexpr const char* kImportColumnsHelp =
-    "location_id, yearsunrate（必需）；parent_id, location_name（新城市必需）；"
-    "m01 ... m12（可选，十二列一起出现）";
-
-// Adds or changes cities from a CSV file (UTF-8, comma-separated, '"' quotes a field; blank
-// lines and lines starting with '#' are skipped; the first other line names the columns).
-// Every row whose values change is stamped with a time later than `now` and than every stamp
-// already stored; unchanged rows keep theirs. The whole file is one transaction: a bad row is
-// an AppError naming the file and its line, and nothing is changed.
+// Adds or changes cities from a CSV file (see ParseSunrateImport). Every row whose values
+// change is stamped with a time later than `now` and than every stamp already stored;
+// unchanged rows keep theirs. The whole file is taken or refused: a bad row, a parent cycle or
+// an answer larger than the program accepts is an AppError naming the file (and the line), and
+// the database stays as it was. Imports into one database wait for each other.
 ImportSummary ImportSunrateCsv(const std::string& path, const std::string& csvPath,
                                std::int64_t now);
 
-// Reads the served cities; opened read-only, so that imports by other processes show at once.
+// What tells one state of the database file from another: a replaced file (another inode)
+// or one changed in place (size, modification time).
+struct SunrateFileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const SunrateFileIdentity&) const = default;
+};
+// Nothing when there is no such file.
+std::optional<SunrateFileIdentity> IdentifySunrateFile(const std::string& path);
+
+// Reads the served cities of one opened file, read-only. A replaced file does not show
+// through an open reader: it keeps reading the file it opened.
 class SunrateReader {
 public:
+    // An AppError when `path` is no coefficient server's database.
     explicit SunrateReader(const std::string& path);
     ~SunrateReader();
     SunrateReader(const SunrateReader&) = delete;
     SunrateReader& operator=(const SunrateReader&) = delete;
 
-    // Every served city changed after `mark`, oldest change first, then by key.
-    std::vector<SunshineChange> ChangesAfter(std::int64_t mark);
-    // Changes whenever another connection has changed the database since the last call.
-    std::int64_t DataVersion();
+    // Every served city changed after `mark`, oldest change first, then by key, read in one
+    // transaction. A row holding what the protocol cannot carry is left out and described to
+    // `skipped`.
+    std::vector<SunshineChange> ChangesAfter(
+        std::int64_t mark, const std::function<void(const std::string&)>& skipped = {});
 
 private:
     std::unique_ptr<SqliteConnection> m_connection;

@@ -2,8 +2,11 @@
 // them to the program's "检查更新".
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -35,6 +38,8 @@ const std::string kHelp =
         "  solvane-sunrate-server import DB 文件.csv\n"
         "  solvane-sunrate-server serve DB [--listen 地址:端口] [--workers N]"
         " [--max-age 秒]\n"
+        "        [--head-timeout 秒] [--idle-timeout 秒] [--head-limit 字节]\n"
+        "        [--max-connections N] [--max-per-address N] [--cache-mb N]\n"
         "  solvane-sunrate-server --help | --version\n"
         "\n"
         "日照系数服务器：保存各城市的日照系数和月日照值，并回答程序的“检查更新”\n"
@@ -51,14 +56,24 @@ const std::string kHelp =
     "        按 location_id 找城市；数值是每天的峰值日照小时数，0 到 24；\n"
     "        月日照值空着时保留原来的；上级城市必须已经存在（或为 -1）。\n"
     "        值真的改变了的城市得到一个比已存的所有时间戳都晚的时间戳，\n"
-    "        没有改变的保持原样。整个文件是一个事务：有一行错误就整个拒绝，\n"
-    "        报告行号，什么也不改变。\n"
+    "        没有改变的保持原样。整个文件是一个事务：有一行错误（编号不是正整数、\n"
+    "        一个城市出现两次、上级关系成环、名称含控制字符、数值超出范围）\n"
+    "        或者回答会超过程序能接受的 64 MiB，就整个拒绝，报告行号，什么也不改变。\n"
+    "        新的数据库先在旁边写好，再一步换上；导入被中断时原来的数据库不受影响。\n"
     "serve   回答更新请求，直到收到 SIGTERM 或 SIGINT。数据库只读打开；\n"
-    "        另一个进程的 import 在下一个请求就生效。每个请求在标准错误上写一行。\n"
+    "        数据库文件被 import 换掉（或被替换）后，下一个请求就用新的文件。\n"
+    "        每个请求在标准错误上写一行，以当时的时间开头。\n"
     "        --listen 地址:端口  默认 127.0.0.1:8080（IPv6 写成 [::1]:8080；端口 "
     "0：任一空闲端口）\n"
-    "        --workers N         处理请求的线程数，默认 8\n"
+    "        --workers N         处理连接的线程数（各运行一个事件循环），默认 8\n"
     "        --max-age 秒        回答的 Cache-Control max-age，默认 60\n"
+    "        --head-timeout 秒   请求头必须在这段时间内收完，否则断开，默认 10\n"
+    "        --idle-timeout 秒   连接没有任何收发超过这段时间就断开（包括空闲的\n"
+    "                            keep-alive 连接），默认 5\n"
+    "        --head-limit 字节   请求头的总大小上限，超过时回答 431，默认 8192\n"
+    "        --max-connections N 同时的连接数上限，默认 1000\n"
+    "        --max-per-address N 来自同一个地址的连接数上限，默认 64；0 为不限\n"
+    "        --cache-mb N        缓存的回答总共最多占用的内存（MiB），默认 64\n"
     "\n"
     "退出码：0 成功；1 数据库或文件被拒绝或无法读写；2 命令行错误；\n"
     "3 无法在给定的地址上监听。\n";
@@ -141,6 +156,21 @@ private:
     std::thread m_thread;
 };
 
+// Each connection is an open file: the soft limit (often 1024) is raised toward the hard one so
+// that the connection limit, not the file limit, decides.
+void RaiseOpenFileLimit(int connections) {
+    constexpr rlim_t kFilesBesideConnections = 64;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    const rlim_t wanted = static_cast<rlim_t>(connections) + kFilesBesideConnections;
+    if (limit.rlim_cur >= wanted) return;
+    limit.rlim_cur = std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < wanted)
+        std::cerr << "solvane-sunrate-server: 系统只允许打开 " << limit.rlim_cur
+                  << " 个文件，同时的连接数达不到 " << connections << "。\n";
+}
+
 int Serve(const std::vector<std::string>& args) {
     if (args.empty()) throw UsageError("serve 需要 DB");
     SunrateServiceSettings settings;
@@ -156,11 +186,26 @@ int Serve(const std::vector<std::string>& args) {
             settings.workers = ParseCount(option, value, 1, 256);
         else if (option == "--max-age")
             settings.maxAgeSeconds = ParseCount(option, value, 0, 86400);
+        else if (option == "--head-timeout")
+            settings.headTimeout = std::chrono::seconds(ParseCount(option, value, 1, 3600));
+        else if (option == "--idle-timeout")
+            settings.idleTimeout = std::chrono::seconds(ParseCount(option, value, 1, 3600));
+        else if (option == "--head-limit")
+            settings.headLimitBytes = ParseCount(option, value, 1024, 1 << 20);
+        else if (option == "--max-connections")
+            settings.maxConnections = ParseCount(option, value, 1, 100000);
+        else if (option == "--max-per-address")
+            settings.maxConnectionsPerAddress = ParseCount(option, value, 0, 100000);
+        else if (option == "--cache-mb")
+            settings.cacheBytes = std::size_t(ParseCount(option, value, 1, 4096)) << 20;
         else
             throw UsageError("未知的选项 '" + option + "'");
     }
-    SunrateReader check(settings.database);  // a database that cannot be read fails now
-    check.ChangesAfter(INT64_MAX);
+    {
+        SunrateReader check(settings.database);  // a database that cannot be read fails now
+        check.ChangesAfter(INT64_MAX);
+    }
+    RaiseOpenFileLimit(settings.maxConnections);
 
     std::mutex logMutex;
     SunrateService service(settings, [&logMutex](std::string_view line) {

@@ -1,31 +1,37 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-// The path of the update request and its one query key.
-inline constexpr const char* kSunratePath = "/forum/sunratexml.php";
-inline constexpr const char* kSunrateMarkKey = "ud";
+#include "server/SunrateRequest.h"
 
 struct SunrateServiceSettings {
-    std::string database;          // the coefficient server's database, read only
-    int workers = 8;               // threads answering requests
-    int waitingConnections = 256;  // accepted connections waiting for a worker
-    int maxAgeSeconds = 60;        // how long caches may keep an answer
-    std::chrono::seconds readTimeout{5};
-    std::chrono::seconds writeTimeout{10};
-    std::chrono::seconds keepAlive{5};  // an idle connection is closed after this
+    std::string database;    // the coefficient server's database, read only
+    int workers = 8;         // threads, each running an event loop over its connections
+    int maxAgeSeconds = 60;  // how long caches may keep an answer
+    // What one client can cost: a connection, never a thread. The head of a request must be
+    // complete within headTimeout of its first byte (and within headLimitBytes); a connection
+    // with nothing sent or received for idleTimeout is closed (also an idle keep-alive one).
+    std::chrono::seconds headTimeout{10};
+    std::chrono::seconds idleTimeout{5};
+    std::size_t headLimitBytes = kDefaultHeadLimitBytes;
+    int maxConnections = 1000;                       // in all
+    int maxConnectionsPerAddress = 64;               // from one client address; 0: no limit
+    std::size_t cacheBytes = std::size_t{64} << 20;  // answers kept for reuse, in all
 };
 
 // Serves the update of the sunshine figures over HTTP: GET /forum/sunratexml.php?ud=MARK
 // answers every served city changed after MARK as the update answer (200), with an ETag and
-// Cache-Control; a missing or non-integer ud is 400, another path 404, another method 405.
-// Each request reads the database anew (read-only), so the service keeps no state of its own
-// and an import by another process shows in the next answer. One line per request goes to
-// `log`, which may be called from several threads at once.
+// Cache-Control (304 when If-None-Match names the ETag); a Range header is ignored (the whole
+// answer, 200). A missing, repeated or non-integer ud is 400, another path 404, another method
+// 405, a head beyond its limits 414 or 431. The database file is looked up before every answer:
+// a file replaced by an import or a restored copy is served from the next request on, each
+// answer from one consistent snapshot. One line per request, beginning with the local time,
+// goes to `log`, which may be called from several threads at once.
 class SunrateService {
 public:
     SunrateService(SunrateServiceSettings settings, std::function<void(std::string_view line)> log);
@@ -35,7 +41,7 @@ public:
 
     // Binds host:port (port 0: a free one) and answers the port. AppError when it cannot.
     int Bind(const std::string& host, int port);
-    // Answers requests until Stop; requests under way are finished.
+    // Answers requests until Stop; requests under way get a moment to finish.
     void Run();
     // Safe from any thread, also before Run.
     void Stop();

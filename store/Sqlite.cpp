@@ -11,17 +11,33 @@ namespace {
 // How long a write waits for another program's lock before it gives up.
 constexpr int kBusyTimeoutMs = 3000;
 
+// The cause in the program's words; the engine's own (English) text only for causes not named
+// here, so that a message reads as one language wherever it can.
 std::string Describe(int code, const char* engineText) {
+    const std::string number = "（SQLite 错误 " + std::to_string(code) + "）";
     switch (code & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return std::string("数据库正被另一个程序锁定（") + engineText + "）";
+            return "数据库正被另一个程序锁定" + number;
         case SQLITE_READONLY:
-            return std::string("数据库文件是只读的（") + engineText + "）";
+            return "数据库文件是只读的" + number;
         case SQLITE_NOTADB:
-            return std::string("该文件不是数据库（") + engineText + "）";
+            return "该文件不是数据库" + number;
         case SQLITE_CORRUPT:
-            return std::string("数据库文件已损坏（") + engineText + "）";
+            return "数据库文件已损坏" + number;
+        case SQLITE_FULL:
+            return "磁盘已满" + number;
+        case SQLITE_CANTOPEN:
+            return "无法打开文件（文件夹不存在或没有权限）" + number;
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return "没有权限" + number;
+        case SQLITE_IOERR:
+            return "读写磁盘出错" + number;
+        case SQLITE_NOMEM:
+            return "内存不足" + number;
+        case SQLITE_TOOBIG:
+            return "数据太大" + number;
         default:
             return engineText;
     }
@@ -40,7 +56,12 @@ std::unique_ptr<SqliteConnection> SqliteConnection::OpenReadOnly(const std::stri
 std::unique_ptr<SqliteConnection> SqliteConnection::OpenExisting(const std::string& path,
                                                                  int flags) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status))
+        throw DatabaseError("“" + path + "”是一个文件夹，不是数据库文件。");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw DatabaseError("“" + path + "”不是普通文件，不是数据库文件。");
+    if (!std::filesystem::is_regular_file(status))
         throw DatabaseError("数据库文件“" + path + "”不存在。");
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);

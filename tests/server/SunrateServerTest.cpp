@@ -1,19 +1,26 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <thread>
 
 #include "app/AppError.h"
 #include "app/UDMMain.h"
+#include "server/SunrateAnswers.h"
 #include "server/SunrateDatabase.h"
 #include "server/SunrateService.h"
 #include "store/DataTable.h"
@@ -80,8 +87,7 @@ protected:
         }
     }
 
-    void Start() {
-        SunrateServiceSettings settings;
+    void Start(SunrateServiceSettings settings = {}) {
         settings.database = database;
         settings.workers = 2;
         service = std::make_unique<SunrateService>(settings, [this](std::string_view line) {
@@ -256,7 +262,7 @@ TEST_F(SunrateServerTest, ImportStampsOnlyRowsThatChangeAfterEveryStoredStamp) {
 
 struct BadImportCase {
     const char* name;
-    const char* csv;
+    std::string csv;
     const char* error;  // a part of the message
 };
 
@@ -269,8 +275,7 @@ TEST_P(BadImportTest, RefusesTheWholeFileNamingTheLine) {
     const std::string before = Dump(database);
     try {
         // The first row is good: it must not stay.
-        Import(std::string("location_id,yearsunrate,parent_id,location_name\n302,1,,\n") +
-               GetParam().csv);
+        Import("location_id,yearsunrate,parent_id,location_name\n302,1,,\n" + GetParam().csv);
         ADD_FAILURE() << "no error";
     } catch (const AppError& e) {
         EXPECT_NE(std::string(e.what()).find(GetParam().error), std::string::npos) << e.what();
@@ -290,7 +295,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadImportCase{"NewCityWithoutName", "500,3,1,\n",
                       "新城市 500 需要 parent_id 和 location_name"},
         BadImportCase{"FieldCount", "101,3\n", "第 3 行：有 2 个值"},
-        BadImportCase{"KeyNoInteger", "1.5,3,,\n", "location_id '1.5' 不是 32 位整数"}),
+        BadImportCase{"KeyNoInteger", "1.5,3,,\n", "location_id '1.5' 不是 32 位整数"},
+        BadImportCase{"ZeroKey", "0,3,3,零\n", "第 3 行：location_id 0 必须是正整数"},
+        BadImportCase{"NegativeKey", "-1,3,3,负\n", "第 3 行：location_id -1 必须是正整数"},
+        BadImportCase{"ParentZero", "500,3,0,某城\n", "第 3 行：parent_id 0 必须是正整数"},
+        BadImportCase{"ParentBelowRoot", "500,3,-2,某城\n", "第 3 行：parent_id -2"},
+        BadImportCase{"KeyTwice", "\n302,2,,\n", "第 4 行：城市 302 在第 2 行已经出现过"},
+        BadImportCase{"ParentCycle", "3,1,302,\n", "第 3 行：城市 3 的上级关系形成了环"},
+        BadImportCase{"LongCycle", "500,2,3,甲\n501,2,500,乙\n3,1,501,\n",
+                      "第 5 行：城市 3 的上级关系形成了环（3 → 501 → 500 → 3）"},
+        BadImportCase{"NulInName", std::string("500,3,3,\"a\0b\"\n", 14),
+                      "location_name 'a\\x00b' 含有控制字符"},
+        BadImportCase{"TabInName", "500,3,3,\"a\tb\"\n", "含有控制字符"},
+        BadImportCase{"C1ControlInName",
+                      "500,3,3,a\xC2\x85"
+                      "b\n",
+                      "含有控制字符"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SunrateServerTest, ImportRefusesBadHeadersAndMonthlyValues) {
@@ -455,4 +475,442 @@ TEST_F(SunrateServerTest, CommandServesUntilSignalledAndReportsFailuresByExitCod
     // A port another socket holds.
     Start();
     EXPECT_EQ(RunServer({"serve", database, "--listen", Host()}).status, 3);
+}
+
+// --- What a client on the internet can do -------------------------------------------------------
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A plain TCP connection to the server, for requests no HTTP library would send.
+class RawConnection {
+public:
+    explicit RawConnection(int port) {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() { close(m_fd); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool Connected() const { return m_connected; }
+
+    // False once the server has closed or refused the connection.
+    bool Send(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t sent = send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent <= 0) return false;
+            bytes.remove_prefix(static_cast<size_t>(sent));
+        }
+        return true;
+    }
+
+    // What arrives until the server closes the connection or `wait` passes.
+    std::string Receive(std::chrono::milliseconds wait = 5000ms) {
+        std::string text;
+        const auto until = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            pollfd p{m_fd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+            char buffer[65536];
+            const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                m_closed = true;
+                break;
+            }
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        return text;
+    }
+
+    // Whether the server has closed the connection within `wait`.
+    bool ClosedWithin(std::chrono::milliseconds wait) {
+        Receive(wait);
+        return m_closed;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    bool m_closed = false;
+};
+
+int StatusOf(const std::string& answer) {
+    return answer.rfind("HTTP/1.", 0) == 0 && answer.size() > 12 ? std::stoi(answer.substr(9, 3))
+                                                                 : 0;
+}
+
+std::string BodyOf(const std::string& answer) {
+    const auto end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? "" : answer.substr(end + 4);
+}
+
+// The peak resident memory of a process, in kB.
+long PeakMemoryKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+const std::string kAllTarget = "/forum/sunratexml.php?ud=0";
+
+// The command on a free port; `body` runs while it serves, with its port and pid.
+Command ServeWith(const std::vector<std::string>& args,
+                  const std::function<void(int port, pid_t pid)>& body) {
+    return RunServer(args, [&](pid_t pid, const std::function<std::string()>& readLine) {
+        const std::string started = readLine();
+        const auto at = started.find("127.0.0.1:");
+        ASSERT_NE(at, std::string::npos) << started;
+        body(std::stoi(started.substr(at + 10)), pid);
+        kill(pid, SIGTERM);
+    });
+}
+
+}  // namespace
+
+TEST_F(SunrateServerTest, HeadBeyondItsCapIsRefusedWith431AsSoonAsItPassesIt) {
+    const Command served =
+        ServeWith({"serve", database, "--listen", "127.0.0.1:0"}, [&](int servedPort, pid_t pid) {
+            port = servedPort;
+            // One header of 9,000 bytes: over the 8 KiB cap, answered by the service itself.
+            RawConnection one(port);
+            one.Send("GET " + kAllTarget +
+                     " HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(9000, 'a') + "\r\n\r\n");
+            const std::string refused = one.Receive();
+            EXPECT_EQ(StatusOf(refused), 431) << refused.substr(0, 200);
+            EXPECT_NE(BodyOf(refused).find("请求的头部太大"), std::string::npos);
+
+            // 50,000 lines of 8 KB (400 MB): refused after a few kilobytes, and the server's
+            // memory stays where it was.
+            const long before = PeakMemoryKb(pid);
+            RawConnection flood(port);
+            flood.Send("GET " + kAllTarget + " HTTP/1.1\r\nHost: x\r\n");
+            const std::string line = "X-Fill: " + std::string(8000, 'b') + "\r\n";
+            int sent = 0;
+            while (sent < 50000 && flood.Send(line)) ++sent;
+            EXPECT_LT(sent, 1000) << "the server kept reading the head";
+            EXPECT_EQ(StatusOf(flood.Receive()), 431);
+            EXPECT_LT(PeakMemoryKb(pid) - before, 8 * 1024) << "kB grown";
+            EXPECT_EQ(Answer(0).size(), 3u);  // and it serves on
+        });
+    EXPECT_EQ(served.status, 0) << served.err;
+}
+
+TEST_F(SunrateServerTest, SlowAndIdleClientsCostAConnectionWhileOthersAreAnswered) {
+    SunrateServiceSettings settings;
+    settings.headTimeout = 2s;
+    settings.idleTimeout = 1s;
+    settings.maxConnectionsPerAddress = 0;  // all clients of the test share one address
+    Start(settings);
+    // 200 clients sending their head a byte at a time, and 8 idle keep-alive connections.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port));
+        ASSERT_TRUE(slow.back()->Connected());
+        slow.back()->Send("GET " + kAllTarget + " HTTP/1.1\r\n");
+    }
+    std::vector<std::unique_ptr<httplib::Client>> idle;
+    for (int i = 0; i < 8; ++i) {
+        idle.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
+        idle.back()->set_keep_alive(true);
+        ASSERT_TRUE(idle.back()->Get(kAllTarget));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 5; ++round) {
+        for (auto& client : slow) client->Send("X");
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_EQ(Answer(0).size(), 3u);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms) << "round " << round;
+        std::this_thread::sleep_for(300ms);
+    }
+    // Still trickling, the slow ones are cut off once their head is 2 s old.
+    while (std::chrono::steady_clock::now() - start < 2500ms) {
+        for (auto& client : slow) client->Send("X");
+        std::this_thread::sleep_for(200ms);
+    }
+    int closed = 0;
+    for (auto& client : slow) closed += client->ClosedWithin(1000ms);
+    EXPECT_EQ(closed, 200);
+    const auto lines = Log(1);
+    EXPECT_NE(std::find_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.find("请求头超时") != std::string::npos; }),
+              lines.end());
+}
+
+TEST_F(SunrateServerTest, ConnectionsFromOneAddressAreCapped) {
+    SunrateServiceSettings settings;
+    settings.maxConnectionsPerAddress = 4;
+    Start(settings);
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawConnection>(port));
+        held.back()->Send("GET " + kAllTarget + " HTTP/1.1\r\n");  // unfinished
+    }
+    std::this_thread::sleep_for(100ms);
+    RawConnection fifth(port);
+    EXPECT_TRUE(fifth.ClosedWithin(2000ms));
+    held.pop_back();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(Answer(0).size(), 3u);
+}
+
+TEST_F(SunrateServerTest, RangeIsIgnoredAndTheWholeAnswerSent) {
+    Start();
+    const std::string whole = Get(kAllTarget)->body;
+    for (const std::string range : {std::string("bytes=0-9"), [] {
+                                        std::string many = "bytes=0-0";
+                                        for (int i = 1; i < 1000; ++i)
+                                            many +=
+                                                "," + std::to_string(i) + "-" + std::to_string(i);
+                                        return many;
+                                    }()}) {
+        auto r = Get(kAllTarget, {{"Range", range}});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->body, whole);
+        EXPECT_FALSE(r->has_header("Content-Range"));
+    }
+}
+
+TEST_F(SunrateServerTest, AReplacedOrRestoredFileIsServedFromTheNextRequestOn) {
+    Start();
+    const auto tagOf = [this] { return Get(kAllTarget)->get_header_value("ETag"); };
+    const std::string firstTag = tagOf();
+    std::filesystem::copy_file(database, folder.File("backup.db"));
+
+    // rm, then init and import anew, while serving: until the new file is there the old one
+    // is served, then only the new one, under one tag.
+    std::filesystem::remove(database);
+    EXPECT_EQ(tagOf(), firstTag);
+    CreateSunrateDatabase(database, folder.File("program.db"), kInitTime + 50);
+    Import("location_id,yearsunrate\n302,4.5\n", kInitTime + 60);
+    EXPECT_EQ(Keys(Answer(kInitTime + 50)), std::vector<int>{302});
+    const std::string newTag = tagOf();
+    EXPECT_NE(newTag, firstTag);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(tagOf(), newTag);
+
+    // A backup moved back into place.
+    std::filesystem::rename(folder.File("backup.db"), database);
+    EXPECT_EQ(tagOf(), firstTag);
+    EXPECT_EQ(Answer(kInitTime), Json::array());
+
+    // Something that is no coefficient database moved into place: the last good one goes on.
+    std::filesystem::copy_file(folder.File("program.db"), folder.File("other.db"));
+    std::filesystem::rename(folder.File("other.db"), database);
+    EXPECT_EQ(tagOf(), firstTag);
+    const auto lines = Log(1);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) {
+                               return l.find("不是日照系数服务器的数据库") != std::string::npos;
+                           }),
+              lines.end());
+}
+
+TEST_F(SunrateServerTest, ValuesTheProtocolCannotCarryAreSkippedAndLogged) {
+    {
+        auto db = SqliteConnection::Open(database);
+        db->Execute(
+            "UPDATE cities SET yearsunrate = 9e999 WHERE location_id = 101;"
+            "UPDATE cities SET yearsunrate = -3 WHERE location_id = 302;"
+            "UPDATE cities SET location_name = 'a' || char(0) || 'b' WHERE location_id = 399;"
+            "INSERT INTO cities (location_id, parent_id, location_name, yearsunrate, changed) "
+            "VALUES (500, 3, '好城', 'x', 1700000000), (501, 3, '好城', 4, 1700000000),"
+            "(0, 3, '零', 4, 1700000000), (502, 3, '月', 4, 1700000000);"
+            "UPDATE cities SET m01 = 30 WHERE location_id = 502;");
+    }
+    Start();
+    auto r = Get(kAllTarget);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(Keys(Json::parse(r->body)), std::vector<int>{501});  // valid JSON, only the good row
+    std::string log;
+    for (const auto& line : Log(6)) log += line + "\n";
+    for (const char* skipped : {"跳过城市 101", "跳过城市 302", "跳过城市 399", "跳过城市 500",
+                                "跳过城市 0", "跳过城市 502"})
+        EXPECT_NE(log.find(skipped), std::string::npos) << skipped << "\n" << log;
+}
+
+TEST_F(SunrateServerTest, LogLinesBeginWithTheCurrentTime) {
+    Start();
+    RawConnection bad(port);
+    bad.Send("GET " + kAllTarget + " HTTP/1.1\r\nX-Big: " + std::string(40000, 'c') + "\r\n\r\n");
+    EXPECT_EQ(StatusOf(bad.Receive()), 431);  // refused by the HTTP library itself
+    Answer(0);
+    const auto lines = Log(2);
+    ASSERT_EQ(lines.size(), 2u);
+    char today[16];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(today, sizeof today, "%Y-%m-%dT", &local);
+    const std::regex stamped(std::string(today) + R"(\d\d:\d\d:\d\d[+-]\d{4} 127\.0\.0\.1 \d+ .*)");
+    for (const auto& line : lines) EXPECT_TRUE(std::regex_match(line, stamped)) << line;
+    EXPECT_NE(lines[0].find("\" 431 "), std::string::npos) << lines[0];
+}
+
+// --- import: a whole new file or nothing ------------------------------------------------------
+
+namespace {
+
+// A CSV file that takes the import a while: `rows` new cities under province 3.
+std::string ManyCities(int rows, int firstId = 100000) {
+    std::string csv = "location_id,parent_id,location_name,yearsunrate\n";
+    for (int i = 0; i < rows; ++i)
+        csv += std::to_string(firstId + i) + ",3,城" + std::to_string(i) + ",4.5\n";
+    return csv;
+}
+
+bool AnyFileStartingWith(const std::string& folder, const std::string& prefix) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+class StoppedImportTest : public SunrateServerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StoppedImportTest, LeavesTheLastDataServedAndNothingThatStopsTheNextStart) {
+    Start();
+    const std::string before = Dump(database);
+    const std::string tag = Get(kAllTarget)->get_header_value("ETag");
+    WriteFile(folder.File("many.csv"), ManyCities(300000));
+    const Command stopped =
+        RunServer({"import", database, folder.File("many.csv")}, [&](pid_t pid, const auto&) {
+            // Stopped while it writes the new database beside the old one.
+            for (int wait = 0;
+                 wait < 20000 && !AnyFileStartingWith(folder.Path(), "sunrate.db.new-"); ++wait)
+                std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(50ms);
+            EXPECT_EQ(Get(kAllTarget)->status, 200);  // served all along
+            kill(pid, GetParam());
+        });
+    EXPECT_NE(stopped.status, 0) << "the import finished before it was stopped";
+    EXPECT_EQ(Dump(database), before);
+    auto r = Get(kAllTarget);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->get_header_value("ETag"), tag);
+
+    // A new server starts on the file, and the next import goes through.
+    const Command restarted =
+        ServeWith({"serve", database, "--listen", "127.0.0.1:0"}, [&](int servedPort, pid_t) {
+            httplib::Client client("127.0.0.1", servedPort);
+            auto answer = client.Get(kAllTarget);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->status, 200);
+        });
+    EXPECT_EQ(restarted.status, 0) << restarted.err;
+    EXPECT_EQ(Import("location_id,yearsunrate\n302,4.5\n").changed, 1);
+    EXPECT_EQ(Keys(Answer(kInitTime)), std::vector<int>{302});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedImportTest, ::testing::Values(SIGKILL, SIGTERM, SIGINT),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGKILL   ? "Kill"
+                                                : info.param == SIGTERM ? "Term"
+                                                                        : "Interrupt");
+                         });
+
+TEST_F(SunrateServerTest, ImportKeepsTheFilesOwnerAndModeAndLeavesNoNewFileBehind) {
+    chmod(database.c_str(), 0640);
+    EXPECT_EQ(Import("location_id,yearsunrate\n302,4.5\n").changed, 1);
+    struct stat after {};
+    stat(database.c_str(), &after);
+    EXPECT_EQ(after.st_mode & 0777, 0640u);
+    EXPECT_FALSE(AnyFileStartingWith(folder.Path(), "sunrate.db."));
+}
+
+TEST_F(SunrateServerTest, ImportRefusesWhatWouldMakeTheAnswerTooLargeForTheProgram) {
+    const std::string before = Dump(database);
+    // Long names: the answer for a program never updated would pass the program's cap.
+    const std::string name(20000, 'n');
+    const size_t rows = kMaxSunshineAnswerBytes / name.size() + 10;
+    std::string csv = "location_id,parent_id,location_name,yearsunrate\n";
+    for (size_t i = 0; i < rows; ++i) csv += std::to_string(1000 + i) + ",3," + name + ",4\n";
+    try {
+        Import(csv);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_NE(std::string(e.what()).find("超过了程序能接受的 64.0 MiB 上限"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(Dump(database), before);
+    EXPECT_FALSE(AnyFileStartingWith(folder.Path(), "sunrate.db."));
+}
+
+// --- Texts ------------------------------------------------------------------------------------
+
+TEST_F(SunrateServerTest, RefusalsNameTheRealCauseInChinese) {
+    std::filesystem::create_directory(folder.File("folder.db"));
+    WriteFile(folder.File("ok.csv"), "location_id,yearsunrate\n302,4.5\n");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"serve", folder.File("program.db")}, "不是日照系数服务器的数据库"},
+        {{"serve", folder.File("folder.db")}, "是一个文件夹"},
+        {{"serve", folder.File("missing.db")}, "不存在"},
+        {{"import", database, folder.File("missing.csv")}, "文件或文件夹不存在"},
+        {{"import", folder.File("program.db"), folder.File("program.db")}, "不是有效的 UTF-8 文本"},
+        {{"import", folder.File("folder.db"), folder.File("ok.csv")}, "是一个文件夹"},
+        {{"import", database, folder.File("folder.db")}, "是一个文件夹"},
+        {{"init", folder.File("nowhere/new.db"), folder.File("program.db")}, "文件或文件夹不存在"},
+    };
+    for (const auto& [args, cause] : cases) {
+        const Command c = RunServer(args);
+        EXPECT_EQ(c.status, 1) << c.err;
+        EXPECT_NE(c.err.find(cause), std::string::npos) << c.err;
+        EXPECT_FALSE(std::regex_search(c.err, std::regex("[A-Za-z]{4,} [a-z]{2,} [a-z]{3,}")))
+            << "English words in: " << c.err;
+    }
+    const Command notCoefficients =
+        RunServer({"import", folder.File("program.db"), folder.File("ok.csv")});
+    EXPECT_NE(notCoefficients.err.find("不是日照系数服务器的数据库"), std::string::npos)
+        << notCoefficients.err;
+
+    Start();
+    auto twice = Get("/forum/sunratexml.php?ud=1&ud=2");
+    ASSERT_TRUE(twice);
+    EXPECT_NE(twice->body.find("参数 ud 重复了"), std::string::npos) << twice->body;
+}
+
+TEST_F(SunrateServerTest, KeptAnswersStayWithinTheirBytes) {
+    std::vector<std::string> lines;
+    SunrateAnswers probe(database, std::size_t{1} << 20, [](std::string_view) {});
+    const std::size_t allBytes = probe.After(0)->body.size();
+
+    // Room for two answers of every city: the third mark pushes out the least recently used.
+    SunrateAnswers answers(database, 2 * allBytes + 10,
+                           [&lines](std::string_view line) { lines.emplace_back(line); });
+    const auto first = answers.After(0);
+    EXPECT_EQ(answers.After(0), first);  // kept: the same bytes, not made again
+    answers.After(-1);
+    answers.After(-2);
+    EXPECT_LE(answers.CachedBytes(), 2 * allBytes + 10);
+    EXPECT_NE(answers.After(0), first);  // pushed out, made anew
+    EXPECT_EQ(answers.After(0)->body, first->body);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(SunrateServerTest, ImportsAtTheSameTimeWaitForEachOtherAndLoseNothing) {
+    WriteFile(folder.File("first.csv"), ManyCities(20000, 100000));
+    WriteFile(folder.File("second.csv"), ManyCities(20000, 200000));
+    Command first, second;
+    std::thread other([&] { second = RunServer({"import", database, folder.File("second.csv")}); });
+    first = RunServer({"import", database, folder.File("first.csv")});
+    other.join();
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    auto db = SqliteConnection::Open(database);
+    SqliteStatement count(*db, "SELECT count(*) FROM cities WHERE location_id >= 100000");
+    count.Step();
+    EXPECT_EQ(count.ColumnInt64(0), 40000);
 }

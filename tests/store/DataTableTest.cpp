@@ -201,7 +201,7 @@ TEST_F(DataTableTest, ALockedDatabaseFailsTheApplyAndASecondApplyRetries) {
             units.ApplyUpdates();
             FAIL();
         } catch (const DatabaseError& e) {
-            EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("正被另一个程序锁定"), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(DatabasePath()), std::string::npos) << e.what();
         }
         EXPECT_EQ(units.PendingChangeCount(), 1);
