@@ -1,6 +1,7 @@
 #include "sizing/WeatherCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "sizing/NumberText.h"
@@ -40,19 +41,107 @@ constexpr double kPanelStep = 0.1;  // W
 
 }  // namespace
 
+namespace {
+
+// One day of the battery, without branches (whether a day ends full or short follows the
+// weather, which no branch predictor foresees): the charge at the day's end from the charge at
+// its start, and the day's shortfall (0 on a day fully supplied). The same values as Run().
+inline double Step(double e, double yield, double usable, double load, double& shortfall) {
+    e = e + yield - load;
+    e = usable < e ? usable : e;
+    shortfall = e < 0 ? -e : 0.0;
+    return e < 0 ? 0.0 : e;
+}
+
+// The run of days [from, to) from a charge, the nonzero shortfalls appended in day order.
+double RunDays(const TiltedRecord& record, const BatteryDesign& d, std::size_t from,
+               std::size_t to, double e, std::vector<double>& shortfalls) {
+    for (std::size_t i = from; i < to; ++i) {
+        double shortfall;
+        e = Step(e, Yield(d, record.sunshine[i]), d.usableWh, d.dailyLoad, shortfall);
+        if (shortfall > 0) shortfalls.push_back(shortfall);
+    }
+    return e;
+}
+
+constexpr std::size_t kSegments = 4;
+
+}  // namespace
+
 double SupplyGuarantee(const TiltedRecord& record, const BatteryDesign& d) {
-    double e = d.usableWh;
-    double shortfall = 0;
-    const double* sunshine = record.sunshine.data();
+    // The record in four parts run side by side, so that the processor works on four chains of
+    // days at once; the result is exactly that of the run in one piece. A part's true starting
+    // charge is known only when the part before it has run, but every start lies between empty
+    // and full, and a day's step never reverses the order of two charges: once a battery started
+    // empty and one started full end a day with the same charge (a day that fills or empties
+    // both), every start gives that charge from then on. So each part runs from that day on at
+    // once, and only the days before it wait for the part before. The shortfalls are added in
+    // day order at the end (days without one add nothing), as the run in one piece adds them.
     const std::size_t days = record.DayCount();
     const double usable = d.usableWh, load = d.dailyLoad;
-    for (std::size_t i = 0; i < days; ++i) {
-        e = e + Yield(d, sunshine[i]) - load;
-        // Without branches: whether a day ends full or short follows the weather, which no
-        // branch predictor foresees. The same values as Run() for every e.
-        e = usable < e ? usable : e;
-        shortfall += e < 0 ? -e : 0.0;
-        e = e < 0 ? 0.0 : e;
+    std::array<std::size_t, kSegments + 1> start{};
+    for (std::size_t k = 0; k <= kSegments; ++k) start[k] = k * days / kSegments;
+
+    // Where each part's charge stops depending on its start, and that charge.
+    std::array<std::size_t, kSegments> known{};
+    std::array<double, kSegments> knownCharge{};
+    known[0] = 0;
+    knownCharge[0] = usable;
+    for (std::size_t k = 1; k < kSegments; ++k) {
+        double empty = 0, full = usable, ignored;
+        std::size_t i = start[k];
+        for (; i < start[k + 1] && empty != full; ++i) {
+            const double yield = Yield(d, record.sunshine[i]);
+            empty = Step(empty, yield, usable, load, ignored);
+            full = Step(full, yield, usable, load, ignored);
+        }
+        known[k] = i;
+        knownCharge[k] = empty == full ? empty : 0;
+        if (empty != full) known[k] = start[k + 1];  // the whole part waits
+    }
+
+    // The known days of the four parts, side by side while all four have days left.
+    std::array<std::vector<double>, kSegments> after, before;
+    std::array<double, kSegments> e = knownCharge;
+    std::size_t common = days;
+    for (std::size_t k = 0; k < kSegments; ++k)
+        common = std::min(common, start[k + 1] - known[k]);
+    static_assert(kSegments == 4, "the loop below runs four chains");
+    {
+        // Written out chain by chain, so that the four charges stay in registers.
+        const double* s0 = record.sunshine.data() + known[0];
+        const double* s1 = record.sunshine.data() + known[1];
+        const double* s2 = record.sunshine.data() + known[2];
+        const double* s3 = record.sunshine.data() + known[3];
+        double e0 = e[0], e1 = e[1], e2 = e[2], e3 = e[3];
+        for (std::size_t j = 0; j < common; ++j) {
+            double f0, f1, f2, f3;
+            e0 = Step(e0, Yield(d, s0[j]), usable, load, f0);
+            e1 = Step(e1, Yield(d, s1[j]), usable, load, f1);
+            e2 = Step(e2, Yield(d, s2[j]), usable, load, f2);
+            e3 = Step(e3, Yield(d, s3[j]), usable, load, f3);
+            if (f0 > 0 || f1 > 0 || f2 > 0 || f3 > 0) {
+                if (f0 > 0) after[0].push_back(f0);
+                if (f1 > 0) after[1].push_back(f1);
+                if (f2 > 0) after[2].push_back(f2);
+                if (f3 > 0) after[3].push_back(f3);
+            }
+        }
+        e = {e0, e1, e2, e3};
+    }
+    for (std::size_t k = 0; k < kSegments; ++k)
+        e[k] = RunDays(record, d, known[k] + common, start[k + 1], e[k], after[k]);
+
+    // The waiting days, each part from the end of the one before.
+    for (std::size_t k = 1; k < kSegments; ++k) {
+        const double end = RunDays(record, d, start[k], known[k], e[k - 1], before[k]);
+        if (known[k] == start[k + 1]) e[k] = end;  // the part ran whole here
+    }
+
+    double shortfall = 0;
+    for (std::size_t k = 0; k < kSegments; ++k) {
+        for (double value : before[k]) shortfall += value;
+        for (double value : after[k]) shortfall += value;
     }
     return GuaranteeOf(shortfall, d, days);
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 #include <numeric>
+#include <random>
 
 #include "app/AppError.h"
 #include "sizing/DailyRecord.h"
@@ -190,6 +191,23 @@ TEST(Battery, CountsShortDaysRunsAndTheWorstYearOnAHandMadeRecord) {
     EXPECT_DOUBLE_EQ(year[2].percent, 0);
     EXPECT_TRUE(year[2].shortDay);
     EXPECT_FALSE(year[3].shortDay);
+}
+
+// The search's fast run (in parts side by side) gives exactly the 供电保证率 of the run in one
+// piece, on records whose batteries fill, empty and run short in every pattern.
+TEST(Battery, TheSearchsRunEqualsTheFullRunToTheLastBit) {
+    std::mt19937 random(20261214);
+    std::uniform_real_distribution<double> sunshine(0, 6);
+    for (int trial = 0; trial < 60; ++trial) {
+        std::vector<double> days(static_cast<std::size_t>(10 + trial * 97));
+        for (double& day : days) day = sunshine(random) * (trial % 3 == 0 ? 0.4 : 1);
+        const TiltedRecord record = HandRecord({days});
+        for (const double storage : {0.0, 50.0, 240.0, 1200.0, 1e6}) {
+            const BatteryDesign design{173.8 + trial, storage, 1, 80, 240};
+            EXPECT_EQ(SupplyGuarantee(record, design), SimulateBattery(record, design).guarantee)
+                << "trial " << trial << ", storage " << storage;
+        }
+    }
 }
 
 TEST(Battery, TheEarliestYearWinsATieForTheWorst) {
