@@ -3,11 +3,12 @@
 #include <filesystem>
 
 #include "app/AppError.h"
+#include "app/SystemErrorText.h"
 
 std::string ExecutablePath() {
     std::error_code ec;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) throw AppError("找不到程序自身的文件：" + ec.message());
+    if (ec) throw AppError("找不到程序自身的文件：" + SystemErrorText(ec));
     return path.string();
 }
 

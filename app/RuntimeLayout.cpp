@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/AppError.h"
+#include "app/SystemErrorText.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,7 @@ bool Exists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
-std::string SystemText(int error) { return std::strerror(error); }
+std::string SystemText(int error) { return SystemErrorText(error); }
 
 class FileDescriptor {
 public:
@@ -159,7 +160,7 @@ void EnsureUserDatabase(const RuntimeLayout& layout) {
     const std::string folder = fs::path(layout.databaseFile).parent_path().string();
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) throw AppError("无法创建用户数据文件夹：" + folder + "（" + ec.message() + "）");
+    if (ec) throw AppError("无法创建用户数据文件夹：" + folder + "（" + SystemErrorText(ec) + "）");
 
     FileDescriptor source(::open(layout.deliveredDatabase.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.Get() < 0)

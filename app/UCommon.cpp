@@ -8,6 +8,7 @@
 
 #include "app/AppError.h"
 #include "app/ExecutablePath.h"
+#include "app/SystemErrorText.h"
 
 std::string NewGuidKey() {
     uuid_t uuid;
@@ -39,6 +40,6 @@ std::int32_t TimeZoneBiasSeconds() {
     errno = 0;
     if (now == static_cast<std::time_t>(-1) || !localtime_r(&now, &local))
         throw AppError(std::string("无法读取时区：") +
-                       std::strerror(errno != 0 ? errno : EOVERFLOW));
+                       SystemErrorText(errno != 0 ? errno : EOVERFLOW));
     return static_cast<std::int32_t>(local.tm_gmtoff);
 }

@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "store/Sqlite.h"
 #include "store/UDMSuntime.h"
 #include "update/HttpGet.h"
+#include "update/SunshineAnswer.h"
 #include "update/SunshineUpdate.h"
 
 namespace {
@@ -158,5 +161,49 @@ void BM_UpdatePart_Request(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kAnswer);
 }
 BENCHMARK(BM_UpdatePart_Request)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reading a large answer (about 58 MiB, under the cap) into the changes: the time and the heap
+// it holds once read (the largest it holds in between, for a tree and for records alike),
+// against the floor of the same body parsed into nlohmann-json's tree.
+std::string LargeAnswerBody() {
+    std::string body = "[";
+    for (int i = 0; body.size() < (std::size_t{58} << 20); ++i) {
+        if (i) body += ",\n";
+        body +=
+            R"({"location_id":)" + std::to_string(i + 1) + R"(,"parent_id":)" +
+            std::to_string(i % 34 + 1) + R"(,"location_name":"新城)" + std::to_string(i) +
+            R"(","yearsunrate":4.25,"sunratetime":1700000000,"monthsunrate":[1,2,3,4,5,6,7,8,9,10,11,12]})";
+    }
+    return body + "]";
+}
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;  // small blocks and mapped ones
+}
+
+void BM_UpdatePart_ReadLargeAnswer(benchmark::State& state) {
+    const std::string body = LargeAnswerBody();
+    for (auto _ : state) {
+        const std::size_t before = HeapInUse();
+        const std::vector<SunshineChange> changes = ParseSunshineAnswer(body);
+        state.counters["heap_MiB"] = static_cast<double>(HeapInUse() - before) / (1 << 20);
+        benchmark::DoNotOptimize(changes.size());
+    }
+    state.counters["body_MiB"] = static_cast<double>(body.size()) / (1 << 20);
+}
+BENCHMARK(BM_UpdatePart_ReadLargeAnswer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_UpdateFloor_ReadLargeAnswerAsTree(benchmark::State& state) {
+    const std::string body = LargeAnswerBody();
+    for (auto _ : state) {
+        const std::size_t before = HeapInUse();
+        const auto tree = nlohmann::json::parse(body);
+        state.counters["heap_MiB"] = static_cast<double>(HeapInUse() - before) / (1 << 20);
+        benchmark::DoNotOptimize(tree.size());
+    }
+    state.counters["body_MiB"] = static_cast<double>(body.size()) / (1 << 20);
+}
+BENCHMARK(BM_UpdateFloor_ReadLargeAnswerAsTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -9,12 +9,22 @@ set -uo pipefail
 build_dir=$1
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
-read -r -a targets <<<"${FUZZ_TARGETS:-fuzz_settings fuzz_numbers fuzz_sizing fuzz_update_answer fuzz_template fuzz_sunrate_import fuzz_sunrate_request fuzz_daily_archive}"
+read -r -a targets <<<"${FUZZ_TARGETS:-fuzz_settings fuzz_numbers fuzz_sizing fuzz_update_answer fuzz_city_tree fuzz_template fuzz_template_sheet fuzz_sunrate_import fuzz_sunrate_request fuzz_daily_archive}"
 read -r -a flags <<<"${FUZZ_FLAGS:-}"
 
 # Leaks are findings too; UBSan stops at the first report, so each one is a crash file.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+# The longest input of each target: 64 KiB, but whole templates up to 1 MiB and a worksheet up
+# to past the template limit of 8 MiB, so that the reader meets inputs at full size.
+max_len_of() {
+  case $1 in
+    fuzz_template) echo 1048576 ;;
+    fuzz_template_sheet) echo 9437184 ;;
+    *) echo 65536 ;;
+  esac
+}
 
 summary=()
 failed=0
@@ -28,7 +38,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$work" "$findings" "$(dirname "$log")"
   echo "== $target: $seconds s"
   "$build_dir/$target" "$work" "$here/corpus/$name" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len_of "$target")" \
     -artifact_prefix="$findings/" -print_final_stats=1 "${flags[@]}" >"$log" 2>&1
   status=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)

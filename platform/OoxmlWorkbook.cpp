@@ -24,6 +24,11 @@ constexpr unsigned kSaveFlags = pugi::format_raw | pugi::format_no_declaration;
 constexpr std::int32_t kMaxRow = 1048576;
 constexpr std::int32_t kMaxColumn = 16384;
 
+// A part is parsed into a tree that costs about twelve times its bytes: templates (a few
+// hundred kilobytes) are read; a package beyond these is no template and is refused before
+// anything of it is unpacked.
+constexpr UnpackLimits kTemplateLimits{std::uint64_t{8} << 20, std::uint64_t{24} << 20};
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -82,20 +87,34 @@ std::string CellReference(std::int32_t row, std::int32_t column) {
     return ColumnName(column) + std::to_string(row);
 }
 
-// "B4" -> row 4, column 2; "B" -> column 2 and row 0 when digits are not required.
+// "B4" -> row 4, column 2, within the spreadsheet's limits; row and column are only set when
+// the whole reference is one.
 bool ParseReference(std::string_view ref, std::int32_t& row, std::int32_t& column) {
     std::size_t i = 0;
-    column = 0;
+    std::int32_t letters = 0;
     while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i]))) {
-        column = column * 26 + (std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
-        if (column > kMaxColumn) return false;
+        letters = letters * 26 + (std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
+        if (letters > kMaxColumn) return false;
         ++i;
     }
-    row = 0;
+    std::int32_t number = 0;
     const auto digits = ref.substr(i);
-    if (column == 0 || digits.empty()) return false;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), row);
-    return ec == std::errc() && end == digits.data() + digits.size() && row >= 1 && row <= kMaxRow;
+    if (letters == 0 || digits.empty()) return false;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (ec != std::errc() || end != digits.data() + digits.size() || number < 1 || number > kMaxRow)
+        return false;
+    row = number;
+    column = letters;
+    return true;
+}
+
+// A row's "r": a whole number from 1 to the spreadsheet's last row; anything else answers 0.
+std::int32_t RowNumber(std::string_view text) {
+    std::int32_t number = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec != std::errc() || end != text.data() + text.size() || number < 1 || number > kMaxRow)
+        return 0;
+    return number;
 }
 
 // The relationship id of a <sheet>; its prefix is nearly always "r".
@@ -269,7 +288,7 @@ struct OoxmlWorkbook::Part {
 };
 
 OoxmlWorkbook::OoxmlWorkbook(const std::string& path) : m_path(path) {
-    for (auto& entry : ReadZip(path)) {
+    for (auto& entry : ReadZip(path, kTemplateLimits)) {
         m_parts.push_back(std::make_unique<Part>());
         m_parts.back()->entry = std::move(entry);
     }
@@ -352,18 +371,27 @@ void OoxmlWorkbook::RemovePart(const std::string& name) {
 void OoxmlWorkbook::NumberCells(Worksheet& sheet) {
     if (sheet.numbered) return;
     auto sheetData = Edit(sheet.part).child("worksheet").child("sheetData");
+    const auto beyond = [&](const std::string& what) {
+        return AppError("“" + m_path + "”已损坏：工作表 " + sheet.part + " 中" + what +
+                        "超出了电子表格的范围（最多 " + std::to_string(kMaxRow) + " 行、" +
+                        std::to_string(kMaxColumn) + " 列）。");
+    };
     std::int32_t rowNumber = 0;
     for (auto row : sheetData.children("row")) {
         if (auto r = row.attribute("r")) {
-            rowNumber = r.as_int();
+            rowNumber = RowNumber(r.value());
+            if (rowNumber == 0) throw beyond("的行号 " + std::string(r.value()) + " ");
         } else {
+            if (rowNumber >= kMaxRow) throw beyond("第 " + std::to_string(kMaxRow) + " 行之后的行");
             ++rowNumber;
             SetAttribute(row, "r", std::to_string(rowNumber));
         }
         std::int32_t column = 0;
         for (auto cell : row.children("c")) {
-            std::int32_t cellRow;
+            std::int32_t cellRow = 0;
             if (!ParseReference(cell.attribute("r").value(), cellRow, column)) {
+                if (column >= kMaxColumn)
+                    throw beyond("第 " + std::to_string(rowNumber) + " 行最后一列之后的单元格");
                 ++column;
                 SetAttribute(cell, "r", CellReference(rowNumber, column));
             }

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "app/AppError.h"
+#include "app/SystemErrorText.h"
 
 namespace fs = std::filesystem;
 
@@ -85,7 +86,7 @@ std::string UserDocumentsFolder() {
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
         throw AppError("无法创建文件夹“" + folder + "”：" +
-                       (ec ? ec.message() : std::string("不是文件夹")));
+                       (ec ? SystemErrorText(ec) : std::string("不是文件夹")));
     }
     return folder;
 }
@@ -102,7 +103,7 @@ std::string CreateFreshFile(const std::string& folder, const std::string& stem,
             return path;
         }
         if (errno != EEXIST) {
-            throw AppError("无法创建文件“" + path + "”：" + std::strerror(errno));
+            throw AppError("无法创建文件“" + path + "”：" + SystemErrorText(errno));
         }
     }
     throw AppError("无法在“" + folder + "”中为“" + base + extension + "”找到未使用的文件名");

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/AppError.h"
+#include "app/SystemErrorText.h"
 
 namespace {
 
@@ -33,13 +34,14 @@ struct ArchiveCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-// Far above any workbook the program reads (its templates unpack to a few hundred kilobytes),
-// far below what would exhaust the machine: a package whose entries claim more is refused.
-constexpr zip_uint64_t kMaxUnpackedBytes = 256u * 1024 * 1024;
+std::string MegabytesText(std::uint64_t bytes) {
+    return bytes % (1u << 20) == 0 ? std::to_string(bytes >> 20) + " MB"
+                                   : std::to_string(bytes) + " 字节";
+}
 
-AppError TooLargeToUnpack(const std::string& path) {
-    return AppError("“" + path + "”解压后超过" + std::to_string(kMaxUnpackedBytes >> 20) +
-                    " MB，不是本程序可以读取的工作簿。");
+AppError TooLargeToUnpack(const std::string& path, const std::string& what, std::uint64_t limit) {
+    return AppError("“" + path + "”" + what + "解压后超过 " + MegabytesText(limit) +
+                    "，不是本程序可以读取的工作簿或模板。");
 }
 
 // The directory's claims of an entry against the file itself: packed bytes cannot be more than
@@ -70,20 +72,30 @@ std::string ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size,
     return data;
 }
 
+// Why a file that is there cannot be read, as the system says it.
+std::string OpenFailureText(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return SystemErrorText(EISDIR);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SystemErrorText(errno);
+    ::close(fd);
+    return "读取文件时出错";
+}
+
 }  // namespace
 
-std::vector<ZipEntry> ReadZip(const std::string& path) {
+std::vector<ZipEntry> ReadZip(const std::string& path, const UnpackLimits& limits) {
     int code = 0;
     Archive archive(zip_open(path.c_str(), ZIP_RDONLY, &code));
     if (!archive) {
-        if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN) {
+        std::error_code folder;
+        if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN || code == ZIP_ER_READ ||
+            std::filesystem::is_directory(path, folder)) {
             std::error_code ec;
             if (!std::filesystem::exists(path, ec)) {
                 throw AppError("找不到“" + path + "”。请检查文件名拼写，并确认文件位置正确。");
             }
-            zip_error_t error;
-            zip_error_init_with_code(&error, code);
-            throw AppError("无法打开“" + path + "”：" + ZipErrorText(&error));
+            throw AppError("无法打开“" + path + "”：" + OpenFailureText(path) + "。");
         }
         throw NotAWorkbook(path);
     }
@@ -95,17 +107,25 @@ std::vector<ZipEntry> ReadZip(const std::string& path) {
     if (count < 0 || static_cast<std::uintmax_t>(count) > fileSize / 46) throw NotAWorkbook(path);
     std::vector<ZipEntry> entries;
     entries.reserve(static_cast<std::size_t>(count));
+    // Every claim is checked before the first byte is unpacked.
+    std::vector<zip_stat_t> stats(static_cast<std::size_t>(count));
     zip_uint64_t unpacked = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
+        zip_stat_t& st = stats[static_cast<std::size_t>(i)];
         zip_stat_init(&st);
         if (zip_stat_index(archive.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
             !(st.valid & ZIP_STAT_SIZE)) {
             throw NotAWorkbook(path);
         }
         CheckClaimedSizes(st, fileSize, path);
-        if (st.size > kMaxUnpackedBytes - unpacked) throw TooLargeToUnpack(path);
+        if (st.size > limits.entryBytes)
+            throw TooLargeToUnpack(path, std::string("的部件 ") + st.name + " ", limits.entryBytes);
+        if (st.size > limits.totalBytes - unpacked)
+            throw TooLargeToUnpack(path, "", limits.totalBytes);
         unpacked += st.size;
+    }
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const zip_stat_t& st = stats[static_cast<std::size_t>(i)];
         ZipEntry entry;
         entry.name = st.name;
         entry.mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
@@ -177,15 +197,15 @@ void ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     auto fail = [&](const std::string& step) {
-        const std::string reason = std::strerror(errno);
+        const std::string reason = SystemErrorText(errno);
         ::unlink(temp.c_str());
-        throw AppError("无法保存“" + path + "”（" + step + "）：" + reason);
+        throw AppError("无法保存“" + path + "”（" + step + "时出错）：" + reason + "。");
     };
 
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        const std::string reason = std::strerror(errno);
-        throw AppError("无法保存“" + path + "”：" + reason);
+        const std::string reason = SystemErrorText(errno);
+        throw AppError("无法保存“" + path + "”：" + reason + "。");
     }
     // mkstemp makes the file private; give it the mode the target has or a new file would get.
     struct stat st;
@@ -203,14 +223,14 @@ void ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ::close(fd);
-            fail("write");
+            fail("写入");
         }
         done += static_cast<std::size_t>(n);
     }
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
         ::close(fd);
-        fail("sync");
+        fail("写入磁盘");
     }
-    if (::close(fd) != 0) fail("close");
-    if (::rename(temp.c_str(), path.c_str()) != 0) fail("rename");
+    if (::close(fd) != 0) fail("关闭文件");
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail("换上新文件");
 }

@@ -8,14 +8,15 @@
 #include "app/AppError.h"
 #include "app/UCommon.h"
 #include "app/UDMMain.h"
-#include "platform/BusyCursor.h"
 #include "platform/DesktopServices.h"
 #include "screens/ReferenceTree.h"
-#include "update/SunshineUpdate.h"
-#include "update/UpdateMark.h"
+#include "screens/UpdateProgressDialog.h"
 #include "shell/FamilyControls.h"
 #include "shell/WebAddresses.h"
 #include "store/UDMSuntime.h"
+#include "update/SunshineUpdate.h"
+#include "update/TransferProgress.h"
+#include "update/UpdateMark.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ TDMSuntime& Suntime() {
     if (!DMSuntime) Main().OpenReferenceModules();
     return *DMSuntime;
 }
-
-// The busy cursor for as long as the object lives, given back on every path.
-class BusyScope {
-public:
-    BusyScope() { AppBusyCursor().SetBusy(); }
-    ~BusyScope() { AppBusyCursor().Restore(); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-};
 
 }  // namespace
 
@@ -74,10 +66,11 @@ void TFrmSuntime::dxBarButton1Click() {
 
 void TFrmSuntime::actAddItemClick() {
     std::optional<std::int64_t> mark;
-    {
-        // The request holds the user-interface thread until the answer is in.
-        BusyScope busy;
-        mark = RunSunshineUpdate(Main(), Suntime().dtMaster, &Suntime().dtMonths);
+    try {
+        UpdateProgressDialog work(this);
+        mark = RunSunshineUpdate(Main(), Suntime().dtMaster, &Suntime().dtMonths, &work);
+    } catch (const OperationCancelled&) {
+        return;  // the user stopped it; nothing changed and nothing needs saying
     }
     if (mark) ShowUpdateMark(*mark);
 }

@@ -15,7 +15,7 @@
 #include <set>
 
 #include "app/AppError.h"
-#include "server/SystemErrorText.h"
+#include "app/SystemErrorText.h"
 #include "store/Sqlite.h"
 #include "update/UpdateMark.h"
 

@@ -8,12 +8,12 @@
 #include "sizing/CityWeather.h"
 #include "sizing/NumberText.h"
 #include "sizing/TiltedSunshine.h"
+#include "store/CityTree.h"
 #include "store/UDMSuntime.h"
 
 namespace {
 
 constexpr char kSeparator = '.';
-constexpr std::int64_t kRoot = -1;
 
 struct TreeNode {
     std::int64_t id = 0;
@@ -85,6 +85,21 @@ void WriteCityRow(const CitySite& site, const SizingEntries& base, SizingSink& s
         << weatherColumns << '\n';
 }
 
+// A chain of parents that comes back to a node would make the walk below endless: such a tree
+// is reported, naming its first node, before anything is listed.
+void RefuseParentCycles(const std::vector<TreeNode>& nodes,
+                        const std::map<std::int64_t, std::int64_t>& parentOf) {
+    const std::vector<std::int64_t> members = ParentCycleMembers(parentOf);
+    if (members.empty()) return;
+    std::string name;
+    for (const TreeNode& node : nodes)
+        if (node.id == members.front()) name = node.name;
+    throw AppError("城市日照表有误：地点“" + name + "”（location_id " +
+                   std::to_string(members.front()) +
+                   "）的上级地点又回到了它自己，城市树中有循环（共 " +
+                   std::to_string(members.size()) + " 个地点）。无法列出城市。");
+}
+
 }  // namespace
 
 std::optional<double> LatitudeOf(const std::string& text) {
@@ -100,6 +115,7 @@ std::vector<CitySite> CitySites(TDMSuntime& module) {
     DataTable& suntime = module.dtMaster;
     std::vector<TreeNode> nodes;
     std::map<std::int64_t, std::vector<size_t>> children;
+    std::map<std::int64_t, std::int64_t> parentOf;
     for (int row = 0; row < suntime.RecordCount(); ++row) {
         suntime.SetRecNo(row);
         nodes.push_back({suntime.FieldByName("location_id").AsInteger(),
@@ -107,25 +123,39 @@ std::vector<CitySite> CitySites(TDMSuntime& module) {
                          suntime.FieldByName("city").AsString(),
                          suntime.FieldByName("avgtime").AsString()});
         children[nodes.back().parent].push_back(nodes.size() - 1);
+        parentOf.emplace(nodes.back().id, nodes.back().parent);
     }
+    RefuseParentCycles(nodes, parentOf);
+
     std::vector<CitySite> sites;
     DataTable& locations = module.dtLocations;
-    const auto visit = [&](auto& self, size_t index, const std::string& province) -> void {
-        const TreeNode& node = nodes[index];
-        if (node.parent != kRoot && HasCoefficient(node.coefficient)) {
-            CitySite site{
-                node.id,     province, node.name, node.coefficient, module.MonthsOf(node.id),
-                std::nullopt};
+    // Depth first without recursion, children in the table's order; each node is met once,
+    // since no chain of parents comes back to a node.
+    struct Visit {
+        size_t index;
+        std::string province;
+    };
+    std::vector<Visit> pending;
+    // A top-level node is the province of itself and of everything below it.
+    const auto pushChildren = [&](std::int64_t id, const std::string* province) {
+        if (const auto it = children.find(id); it != children.end())
+            for (auto child = it->second.rbegin(); child != it->second.rend(); ++child)
+                pending.push_back({*child, province ? *province : nodes[*child].name});
+    };
+    pushChildren(kCityTreeRoot, nullptr);
+    while (!pending.empty()) {
+        const Visit visit = std::move(pending.back());
+        pending.pop_back();
+        const TreeNode& node = nodes[visit.index];
+        if (node.parent != kCityTreeRoot && HasCoefficient(node.coefficient)) {
+            CitySite site{node.id,          visit.province,           node.name,
+                          node.coefficient, module.MonthsOf(node.id), std::nullopt};
             if (locations.Active() && locations.FindKey({FieldValue(node.id)}))
                 site.latitude = LatitudeOf(locations.FieldByName("latitude").AsString());
             sites.push_back(std::move(site));
         }
-        if (const auto it = children.find(node.id); it != children.end())
-            for (size_t child : it->second)
-                self(self, child, node.parent == kRoot ? node.name : province);
-    };
-    if (const auto it = children.find(kRoot); it != children.end())
-        for (size_t root : it->second) visit(visit, root, nodes[root].name);
+        pushChildren(node.id, &visit.province);
+    }
     return sites;
 }
 

@@ -2,12 +2,16 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 #include <new>
 
 #include "app/AppError.h"
+#include "update/TransferProgress.h"
 
 namespace {
+
+std::atomic<long> g_stallSeconds{0};
 
 struct CurlCleanup {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -54,7 +58,7 @@ std::string DescribeFailure(CURLcode rc) {
             text = "无法连接到服务器";
             break;
         case CURLE_OPERATION_TIMEDOUT:
-            text = "服务器没有在规定的时间内回答";
+            text = "服务器没有在规定的时间内回答（超时）";
             break;
         case CURLE_GOT_NOTHING:
             text = "服务器没有回答就断开了连接";
@@ -65,11 +69,13 @@ std::string DescribeFailure(CURLcode rc) {
             text = "与服务器的连接中断了";
             break;
         case CURLE_URL_MALFORMAT:
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            text = "地址无效";
+            text = "地址无效，请检查设置中的服务器地址";
             break;
+        // The address is always "http://": curl names an answer without an HTTP status line
+        // (HTTP/0.9, or another service on that port) an unsupported protocol.
+        case CURLE_UNSUPPORTED_PROTOCOL:
         case CURLE_WEIRD_SERVER_REPLY:
-            text = "服务器的回答不是有效的 HTTP 回答";
+            text = "服务器的回答不是 HTTP 回答，该地址上可能是别的服务";
             break;
         case CURLE_OUT_OF_MEMORY:
         case CURLE_WRITE_ERROR:
@@ -81,6 +87,20 @@ std::string DescribeFailure(CURLcode rc) {
     return text + "（错误码 " + std::to_string(rc) + "）";
 }
 
+// Reports the bytes received and ends the transfer when the user cancelled.
+int ReportTransfer(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+    auto& progress = *static_cast<TransferProgress*>(user);
+    progress.Report(
+        received > 0 ? TransferProgress::Stage::Receiving : TransferProgress::Stage::Connecting,
+        static_cast<std::uint64_t>(received), static_cast<std::uint64_t>(total));
+    return progress.Cancelled() ? 1 : 0;
+}
+
+long StallSeconds() {
+    const long testing = g_stallSeconds.load();
+    return testing > 0 ? testing : static_cast<long>(kHttpStallTimeout.count());
+}
+
 std::string LimitText(std::size_t bytes) {
     return bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
                                   : std::to_string(bytes) + " 字节";
@@ -88,7 +108,11 @@ std::string LimitText(std::size_t bytes) {
 
 }  // namespace
 
-HttpAnswer HttpGet(const std::string& url, std::size_t maxBodyBytes) {
+void SetHttpStallTimeoutForTesting(std::chrono::seconds stall) {
+    g_stallSeconds.store(static_cast<long>(stall.count()));
+}
+
+HttpAnswer HttpGet(const std::string& url, std::size_t maxBodyBytes, TransferProgress* progress) {
     InitCurlOnce();
     std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
     if (!curl) throw AppError("无法为 '" + url + "' 启动 HTTP 客户端。");
@@ -102,14 +126,21 @@ HttpAnswer HttpGet(const std::string& url, std::size_t maxBodyBytes) {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::chrono::milliseconds(kHttpConnectTimeout).count()));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
-                     static_cast<long>(std::chrono::milliseconds(kHttpRequestTimeout).count()));
+    // Less than a byte a second for the stall time counts as a time-out.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, StallSeconds());
     // An announced length above the limit ends the transfer before any byte is read.
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, CollectBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &collector);
+    if (progress) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, ReportTransfer);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, progress);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode rc = curl_easy_perform(h);
+    if (rc == CURLE_ABORTED_BY_CALLBACK && progress) progress->StopIfCancelled();
     if (collector.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         throw AppError("来自 '" + url + "' 的回答超过了 " + LimitText(maxBodyBytes) +
                        " 的上限，已停止读取。");

@@ -41,13 +41,19 @@ struct SunshineChange {
     std::optional<MonthSunRates> monthSunRate;
 };
 
+class TransferProgress;
+
 // Reads the whole answer body (UTF-8 JSON) before anything of it is used: it must be an array
-// of objects whose keys "location_id", "parent_id" (integers of 32 bits), "sunratetime"
-// (an integer Unix time within the years 1 to 9999), "location_name" (a string),
-// "yearsunrate" (a number from 0 to 24) and "monthsunrate" (12 numbers from 0 to 24) have
-// those JSON types; other keys are ignored. Anything else is an AppError naming the element
-// (counted from 1) and the key; so is a body larger than kMaxSunshineAnswerBytes.
-std::vector<SunshineChange> ParseSunshineAnswer(std::string_view body);
+// of objects whose keys "location_id" (an integer of 32 bits above 0, which every element
+// has), "parent_id" (an integer of 32 bits), "sunratetime" (an integer Unix time within the
+// years 1 to 9999), "location_name" (a string), "yearsunrate" (a number from 0 to 24) and
+// "monthsunrate" (12 numbers from 0 to 24) have those JSON types; other keys are ignored.
+// Anything else is an AppError naming the element (counted from 1) and the key; so is a body
+// larger than kMaxSunshineAnswerBytes. The body is read as a stream straight into the changes
+// (no tree of the whole document); with a progress, the bytes read are reported and a cancel
+// there stops the reading (OperationCancelled).
+std::vector<SunshineChange> ParseSunshineAnswer(std::string_view body,
+                                                TransferProgress* progress = nullptr);
 
 // The answer the server sends for these changes, in their order.
 std::string SunshineAnswerText(const std::vector<SunshineChange>& changes);

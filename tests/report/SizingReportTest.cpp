@@ -91,14 +91,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "历史天气：自定系数没有逐日天气记录，未作校核。"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SizingReportFailure, AnUnwritableReportIsAnErrorNamingItAfterTheResults) {
+// The cause is said in Chinese: a missing folder, a folder in the file's place.
+TEST(SizingReportFailure, AnUnwritableReportIsAnErrorNamingItAndItsCauseAfterTheResults) {
     TempFolder dir;
-    const std::string pdf = dir.File("missing/report.pdf");
-    const ProgramRun run = RunProgram(SOLVANE_SIZE_EXE, {"--sun", "5", "--report", pdf});
-    EXPECT_EQ(run.exitCode, 4);
-    EXPECT_TRUE(Contains(run.out, "需求蓄电池容量：71.4 AH")) << run.out;
-    EXPECT_TRUE(Contains(run.err, pdf)) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(pdf));
+    std::filesystem::create_directory(dir.File("folder.pdf"));
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.File("missing/report.pdf"), "文件或文件夹不存在"},
+        {dir.File("folder.pdf"), "这是一个文件夹，不是文件"}};
+    for (const auto& [pdf, cause] : cases) {
+        const ProgramRun run = RunProgram(SOLVANE_SIZE_EXE, {"--sun", "5", "--report", pdf});
+        EXPECT_EQ(run.exitCode, 4);
+        EXPECT_TRUE(Contains(run.out, "需求蓄电池容量：71.4 AH")) << run.out;
+        EXPECT_TRUE(Contains(run.err, "无法保存“" + pdf + "”")) << run.err;
+        EXPECT_TRUE(Contains(run.err, cause)) << run.err;
+        EXPECT_FALSE(Contains(run.err, "such file")) << run.err;
+        EXPECT_FALSE(Contains(run.err, "directory")) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder.pdf")));
 }
 
 TEST(SizingReportFailure, TheAllCitiesTableHasNoReport) {

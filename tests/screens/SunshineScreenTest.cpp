@@ -1,8 +1,12 @@
 // The sunshine screen: the coefficient tree, the date of the last online update, the update
 // against a real HTTP server on 127.0.0.1, and the list page of the coefficients.
 
+#include <QApplication>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <chrono>
 #include <cstdlib>
@@ -174,7 +178,7 @@ private slots:
         QTest::addColumn<bool>("refused");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("message");
-        QTest::newRow("status 404") << false << 404 << false;
+        QTest::newRow("status 404") << false << 404 << true;
         QTest::newRow("connection refused") << true << 200 << true;
         QTest::newRow("not an array") << false << 200 << true;
     }
@@ -194,10 +198,47 @@ private slots:
 
         QCOMPARE(m_program->Boxes().Shown().size(), message ? 1u : 0u);
         if (message) QCOMPARE(m_program->Boxes().Shown()[0].caption, std::string("提示"));
+        if (status == 404)
+            QVERIFY(QString::fromStdString(m_program->Boxes().Shown()[0].text)
+                        .startsWith("更新服务器回答了 HTTP 404："));
         QCOMPARE(cursor.depth, 0);
         QCOMPARE(screen->cxLabel2->text(), QString("2023年11月15日 06:13"));
         QCOMPARE(m_program->Query("SELECT avgtime FROM suntime"), before);
         QCOMPARE(m_program->Query("SELECT theValue FROM sys_conf"), QStringList{"1700000000"});
+    }
+
+    // A slow answer shows the progress dialog; its 取消 stops the update, which then says
+    // nothing and changes nothing.
+    void slowUpdateShowsProgressAndCanBeCancelled() {
+        TFrmSuntime* screen = Start("UPDATE sys_conf SET theValue = '1700000000'");
+        m_server->AnswerBlanksSlowly(std::size_t{60} << 20, 40);
+        const QStringList before = m_program->Query("SELECT avgtime FROM suntime");
+        QString shownText;
+        int shownValue = -1;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != "UpdateProgress" || dialog->value() <= 0) return;
+            shownText = dialog->labelText();
+            shownValue = dialog->value();
+            watcher.stop();
+            QPushButton* cancel = dialog->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), QString("取消"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        watcher.start(50);
+
+        ClickBarItem(*screen, screen->actAddItem);
+
+        QVERIFY2(shownText.startsWith("正在接收更新：已收到 "), qPrintable(shownText));
+        QVERIFY(shownText.endsWith("，共 60.0 MB。"));
+        QVERIFY(shownValue > 0 && shownValue < 1000);
+        QVERIFY(m_program->Boxes().Shown().empty());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(screen->cxLabel2->text(), QString("2023年11月15日 06:13"));
+        QCOMPARE(m_program->Query("SELECT avgtime FROM suntime"), before);
+        QVERIFY(m_server->BytesSent() < (std::size_t{30} << 20));
     }
 
     void addCoefficientsOpensTheListPage() {

@@ -371,3 +371,35 @@ TEST_F(SolvaneSizeDeliveredTest, ACityWithoutARecordHasNoWeatherCheckAndNoMethod
     EXPECT_TRUE(Contains(table.out, "\n北京市,新城市,4.00,,全年,4.00,")) << table.out;
     EXPECT_TRUE(Contains(table.out, ",,,\n")) << "the new city's weather columns are empty";
 }
+
+// A loop in the stored city tree (a city numbered as the root marker -1 makes every province
+// its child) is reported, not walked for ever; a very deep but sound tree is walked without
+// exhausting the stack.
+TEST_F(SolvaneSizeDeliveredTest, AllCitiesReportsALoopInTheStoredTreeAndWalksADeepOne) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        int exitCode;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"root marker as a city", "INSERT INTO suntime VALUES ('坏城', '5', -1, 1)", 4,
+         "城市日照表有误：地点“坏城”（location_id -1）的上级地点又回到了它自己"},
+        {"two cities each the other's parent",
+         "INSERT INTO suntime VALUES ('甲', '5', 900001, 900002), ('乙', '5', 900002, 900001)", 4,
+         "城市日照表有误：地点“甲”（location_id 900001）的上级地点又回到了它自己"},
+        {"a chain 200000 deep",
+         "WITH RECURSIVE chain(n) AS (SELECT 1000000 UNION ALL SELECT n + 1 FROM chain "
+         "WHERE n < 1200000) INSERT INTO suntime SELECT 'x', NULL, n, "
+         "CASE n WHEN 1000000 THEN 1 ELSE n - 1 END FROM chain",
+         0, ""},
+    };
+    for (const Case& c : cases) {
+        const TestInstallation fresh;
+        SqliteConnection::Open(fresh.DatabasePath())->Execute(c.sql);
+        const ToolRun run = RunTool({"--all-cities", "--database", fresh.DatabasePath()});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.name << ": " << run.err;
+        if (c.exitCode == 0) EXPECT_NE(run.out.find("北京市,北京市,3.86"), std::string::npos);
+    }
+}

@@ -22,6 +22,7 @@ struct LoopbackUpdateServer::State {
     std::vector<std::string> marks;
     std::size_t blanks = 0;
     bool announced = false;
+    int pauseMs = 0;
     std::atomic<std::size_t> sent{0};
 };
 
@@ -44,7 +45,10 @@ LoopbackUpdateServer::LoopbackUpdateServer() : m_state(std::make_unique<State>()
                          return;
                      }
                      s.sent = 0;
-                     auto provide = [&s, total = s.blanks](size_t offset, httplib::DataSink& sink) {
+                     auto provide = [&s, total = s.blanks, pause = s.pauseMs](
+                                        size_t offset, httplib::DataSink& sink) {
+                         if (pause > 0 && offset > 0)
+                             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
                          static const std::string piece(kBlankPiece, ' ');
                          if (offset >= total) {
                              sink.done();
@@ -90,6 +94,13 @@ void LoopbackUpdateServer::AnswerBlanks(std::size_t bytes, bool announced) {
     m_state->status = 200;
     m_state->blanks = bytes;
     m_state->announced = announced;
+    m_state->pauseMs = 0;
+}
+
+void LoopbackUpdateServer::AnswerBlanksSlowly(std::size_t bytes, int pauseMs) {
+    AnswerBlanks(bytes, true);
+    std::lock_guard lock(m_state->mutex);
+    m_state->pauseMs = pauseMs;
 }
 
 std::size_t LoopbackUpdateServer::BytesSent() const { return m_state->sent; }
@@ -110,3 +121,38 @@ RefusingPort::RefusingPort() : m_socket(socket(AF_INET, SOCK_STREAM, 0)) {
 }
 
 RefusingPort::~RefusingPort() { close(m_socket); }
+
+RawLoopbackServer::RawLoopbackServer(std::string reply, bool hold)
+    : m_reply(std::move(reply)), m_hold(hold), m_socket(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    listen(m_socket, 4);
+    m_thread = std::thread([this] { Serve(); });
+}
+
+void RawLoopbackServer::Serve() {
+    for (;;) {
+        const int client = accept(m_socket, nullptr, nullptr);
+        if (client < 0) return;  // the listening socket was shut down
+        char request[4096];
+        (void)!recv(client, request, sizeof request, 0);
+        if (m_hold) {
+            m_open.push_back(client);
+            continue;
+        }
+        (void)!send(client, m_reply.data(), m_reply.size(), MSG_NOSIGNAL);
+        close(client);
+    }
+}
+
+RawLoopbackServer::~RawLoopbackServer() {
+    shutdown(m_socket, SHUT_RDWR);
+    m_thread.join();
+    close(m_socket);
+    for (const int client : m_open) close(client);
+}

@@ -7,14 +7,18 @@
 #include <thread>
 
 #include "app/AppError.h"
+#include "app/DateTime.h"
+#include "app/UCommon.h"
 #include "app/UDMMain.h"
 #include "store/DataTable.h"
 #include "store/Sqlite.h"
 #include "store/UDMSuntime.h"
 #include "support/LoopbackUpdateServer.h"
 #include "support/TestInstallation.h"
+#include "update/HttpGet.h"
 #include "update/SunshineAnswer.h"
 #include "update/SunshineUpdate.h"
+#include "update/TransferProgress.h"
 #include "update/UpdateMark.h"
 
 namespace {
@@ -70,7 +74,10 @@ protected:
         main.DataModuleCreate(reporter);
         main.OpenReferenceModules();
         main.WebHost = server.Host();
+        // Far ahead, so that the marks of these cases all lie in the past.
+        SetClockForTesting([] { return EncodeDate(2200, 1, 1); });
     }
+    ~SunshineUpdateTest() override { SetClockForTesting({}); }
 
     void SetUp() override {
         ASSERT_TRUE(reporter.errors.empty()) << reporter.errors.front();
@@ -263,20 +270,83 @@ TEST_F(SunshineUpdateTest, OneCityTwiceInAnAnswerKeepsTheLaterCoefficient) {
     EXPECT_EQ(DatabaseRow(kNewCity), (Row{"新城", "3.86", kNewCity, 1}));
 }
 
-TEST_F(SunshineUpdateTest, MissingKeysReadAsZeroOrEmptyText) {
-    server.Answer(200, R"([{"location_id": 900001}, {"parent_id": 900001, "yearsunrate": 2.5}])");
+TEST_F(SunshineUpdateTest, MissingKeysOtherThanTheIdReadAsZeroOrEmptyText) {
+    server.Answer(200, R"([{"location_id": 900001}])");
     EXPECT_EQ(Update(), "0");
     EXPECT_EQ(DatabaseRow(kNewCity), (Row{"", "0", kNewCity, 0}));
-    EXPECT_EQ(DatabaseRow(0), (Row{"", "2.5", 0, 900001}));
 }
 
-TEST_F(SunshineUpdateTest, AnotherStatusThan200EndsSilently) {
-    server.Answer(404, R"([{"location_id": 900001, "sunratetime": 5000}])");
+TEST_F(SunshineUpdateTest, AnAnswerWithoutContentEndsSilently) {
+    server.Answer(204, "");
     const Snapshot before = Take();
     EXPECT_EQ(Update(), "none");
     EXPECT_EQ(server.Marks().size(), 1u);
     EXPECT_EQ(Take(), before);
 }
+
+// --- Failures of the request: each one says in Chinese what happened -------------------------
+
+struct StatusCase {
+    int status;
+    const char* meaning;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.status; }
+
+class ErrorStatusTest : public SunshineUpdateTest,
+                        public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ErrorStatusTest, NamesTheStatusAndChangesNothing) {
+    server.Answer(GetParam().status, R"([{"location_id": 900001, "sunratetime": 5000}])");
+    const Snapshot before = Take();
+    const std::string error = UpdateError();
+    EXPECT_NE(error.find("更新服务器回答了 HTTP " + std::to_string(GetParam().status) + "：" +
+                         GetParam().meaning),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("没有做任何更改。"), std::string::npos) << error;
+    EXPECT_EQ(Take(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ErrorStatusTest,
+    ::testing::Values(StatusCase{404, "服务器上找不到更新的地址"},
+                      StatusCase{500, "服务器内部出错"}, StatusCase{503, "服务器暂时无法提供服务"},
+                      StatusCase{403, "服务器拒绝了访问"}, StatusCase{418, "服务器拒绝了请求"},
+                      StatusCase{599, "服务器出错"}, StatusCase{301, "服务器要求改用别的地址"}),
+    [](const auto& info) { return std::to_string(info.param.status); });
+
+struct TransportCase {
+    const char* name;
+    const char* reply;  // what the service on the port says; nullptr: it says nothing
+    const char* cause;
+};
+
+void PrintTo(const TransportCase& c, std::ostream* os) { *os << c.name; }
+
+class TransportFailureTest : public SunshineUpdateTest,
+                             public ::testing::WithParamInterface<TransportCase> {};
+
+TEST_P(TransportFailureTest, NamesTheCauseInChineseAndChangesNothing) {
+    const TransportCase& c = GetParam();
+    SetHttpStallTimeoutForTesting(std::chrono::seconds(1));
+    RawLoopbackServer service(c.reply ? c.reply : "", c.reply == nullptr);
+    main.WebHost = service.Host();
+    const Snapshot before = Take();
+    const std::string error = UpdateError();
+    SetHttpStallTimeoutForTesting(std::chrono::seconds(0));
+    EXPECT_NE(error.find(c.cause), std::string::npos) << error;
+    EXPECT_EQ(error.find("地址无效"), std::string::npos) << error;
+    EXPECT_EQ(Take(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransportFailureTest,
+    ::testing::Values(TransportCase{"AnotherService", "SSH-2.0-OpenSSH_9.2\r\n",
+                                    "服务器的回答不是 HTTP 回答"},
+                      TransportCase{"NoWordAtAll", nullptr, "超时"},
+                      TransportCase{"ClosesAtOnce", "", "服务器没有回答就断开了连接"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SunshineUpdateTest, RefusedConnectionNamesTheAddressAndChangesNothing) {
     RefusingPort port;
@@ -342,6 +412,29 @@ INSTANTIATE_TEST_SUITE_P(
                       "第 2 个元素的键 \"location_id\" 必须是整数，而不是数字 5.0"},
         MalformedCase{"LocationIdNull", R"([FIRST, {"location_id": null}])",
                       "键 \"location_id\" 必须是整数，而不是空值 null"},
+        MalformedCase{"LocationIdMissing", R"([FIRST, {"parent_id": 900001, "yearsunrate": 2}])",
+                      "第 2 个元素的键 \"location_id\" 缺失"},
+        MalformedCase{"LocationIdZero", R"([FIRST, {"location_id": 0}])",
+                      "第 2 个元素的键 \"location_id\" 必须大于 0，而不是 0"},
+        MalformedCase{"LocationIdTheRootMarker",
+                      R"([FIRST, {"location_id": -1, "parent_id": 1, "yearsunrate": 5}])",
+                      "第 2 个元素的键 \"location_id\" 必须大于 0，而不是 -1"},
+        MalformedCase{"ParentIsItself", R"([FIRST, {"location_id": 900002, "parent_id": 900002}])",
+                      "第 2 个元素（location_id 900002）的上级 \"parent_id\" 900002 会使城市树"},
+        MalformedCase{"TwoNewCitiesEachTheOthersParent",
+                      R"([FIRST, {"location_id": 900002, "parent_id": 900003},
+                                 {"location_id": 900003, "parent_id": 900002}])",
+                      "第 2 个元素（location_id 900002）的上级 \"parent_id\" 900003 会使城市树"},
+        MalformedCase{"MarkFarAhead",
+                      R"([FIRST, {"location_id": 900002, "sunratetime": 253402300799}])",
+                      "第 2 个元素的更新时间 \"sunratetime\" 是 9999年12月31日 "
+                      "23:59（UTC），比本机时钟晚了一天以上"},
+        MalformedCase{"ElementIsAnArray", "[FIRST, [1]]",
+                      "第 2 个元素必须是一个 JSON 对象，而不是数组"},
+        MalformedCase{
+            "MonthSunRateThirteen",
+            R"([FIRST, {"location_id": 900002, "monthsunrate": [1,2,3,4,5,6,7,8,9,10,11,12,13]}])",
+            "键 \"monthsunrate\" 必须有 12 个数值，而不是 13 个"},
         MalformedCase{"LocationIdBeyond32Bits", R"([FIRST, {"location_id": 1099511627776}])",
                       "第 2 个元素的键 \"location_id\" 超出范围：1099511627776"},
         MalformedCase{"ParentIdBelow32Bits", R"([FIRST, {"parent_id": -2147483649}])",
@@ -402,6 +495,115 @@ TEST_F(SunshineUpdateTest, AnswerBeyondTheSizeLimitStopsReadingAndChangesNothing
         EXPECT_EQ(Take(), before);
         EXPECT_LT(server.BytesSent(), 2 * kMaxSunshineAnswerBytes) << announced;
     }
+}
+
+// --- The city tree and the clock ----------------------------------------------------------
+
+// A city may name a parent that is not there yet; a later answer that brings that parent as a
+// child of the city would close a loop through the stored row.
+TEST_F(SunshineUpdateTest, ParentThatLoopsThroughAStoredCityIsRefused) {
+    server.Answer(200, R"([{"location_id": 900001, "parent_id": 900002, "location_name": "甲"}])");
+    Update();
+    ASSERT_EQ(DatabaseRow(kNewCity), (Row{"甲", "0", kNewCity, 900002}));
+    server.Answer(200, R"([{"location_id": 900002, "parent_id": 900001, "location_name": "乙"}])");
+    const Snapshot before = Take();
+    const std::string error = UpdateError();
+    EXPECT_NE(error.find("第 1 个元素（location_id 900002）的上级 \"parent_id\" 900001 会使城市树"
+                         "回到这个城市自己，形成循环。没有做任何更改。"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(Take(), before);
+}
+
+// The clock at 2024-06-01 12:00 local time: a mark up to a day ahead of it is taken (clocks
+// differ a little), one beyond is refused and would otherwise hold off every later update.
+TEST_F(SunshineUpdateTest, AMarkMoreThanADayAheadOfTheClockIsRefused) {
+    SetClockForTesting([] { return DateTime{EncodeDate(2024, 6, 1).days + 0.5}; });
+    const std::int64_t clock = 1717243200 - TimeZoneBiasSeconds();  // 2024-06-01 12:00 local
+    const std::int64_t withinADay = clock + 24 * 3600 - 60;
+    server.Answer(
+        200, R"([{"location_id": 900001, "sunratetime": )" + std::to_string(withinADay) + "}]");
+    EXPECT_EQ(Update(), std::to_string(withinADay));
+    server.Answer(200, R"([{"location_id": 900002, "sunratetime": )" +
+                           std::to_string(clock + 24 * 3600 + 3600) + "}]");
+    const Snapshot before = Take();
+    EXPECT_NE(UpdateError().find("比本机时钟晚了一天以上"), std::string::npos);
+    EXPECT_EQ(Take(), before);
+    EXPECT_EQ(StoredMark(), std::to_string(withinADay));
+}
+
+// --- Progress and cancel --------------------------------------------------------------------
+
+// Runs the update's long step on a thread of its own, as the window does, and cancels it once
+// the given number of bytes has come in (never with 0).
+class CancellingWork : public BackgroundWork {
+public:
+    explicit CancellingWork(std::uint64_t cancelAt) : m_cancelAt(cancelAt) {}
+    void Run(const std::function<void(TransferProgress&)>& step) override {
+        TransferProgress progress;
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            try {
+                step(progress);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        while (m_cancelAt > 0 && !progress.Cancelled()) {
+            const TransferProgress::State state = progress.Read();
+            if (state.done >= m_cancelAt) {
+                seen = state;
+                progress.Cancel();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (state.stage == TransferProgress::Stage::Reading && state.done == state.total &&
+                state.total > 0)
+                break;
+        }
+        worker.join();
+        if (m_cancelAt == 0) seen = progress.Read();
+        if (failure) std::rethrow_exception(failure);
+    }
+    TransferProgress::State seen;
+
+private:
+    std::uint64_t m_cancelAt;
+};
+
+TEST_F(SunshineUpdateTest, ALongDownloadReportsItsBytesAndStopsOnCancel) {
+    const std::size_t total = kMaxSunshineAnswerBytes - 1;
+    server.AnswerBlanksSlowly(total, 20);
+    const Snapshot before = Take();
+    CancellingWork work(3u << 20);
+    try {
+        RunSunshineUpdate(main, Sunshine(), &DMSuntime->dtMonths, &work);
+        ADD_FAILURE() << "no cancel";
+    } catch (const OperationCancelled& cancelled) {
+        EXPECT_STREQ(cancelled.what(), "已取消更新，没有做任何更改。");
+    }
+    EXPECT_EQ(work.seen.stage, TransferProgress::Stage::Receiving);
+    EXPECT_EQ(work.seen.total, total);  // the announced length
+    EXPECT_LT(server.BytesSent(), total / 2);
+    EXPECT_EQ(Take(), before);
+    EXPECT_FALSE(Sunshine().ControlsDisabled());
+}
+
+TEST_F(SunshineUpdateTest, ReadingTheAnswerReportsItsBytesToTheEnd) {
+    const std::string body =
+        "[" + std::string(3u << 20, ' ') + R"({"location_id": 900001, "yearsunrate": 4}])";
+    server.Answer(200, body);
+    CancellingWork work(0);
+    RunSunshineUpdate(main, Sunshine(), &DMSuntime->dtMonths, &work);
+    EXPECT_EQ(work.seen.stage, TransferProgress::Stage::Reading);
+    EXPECT_EQ(work.seen.done, body.size());
+    EXPECT_EQ(work.seen.total, body.size());
+    EXPECT_EQ(DatabaseRow(kNewCity)->avgtime, "4");
+}
+
+TEST(SunshineAnswer, ReadingStopsWhereTheUserCancelled) {
+    TransferProgress progress;
+    progress.Cancel();
+    EXPECT_THROW(ParseSunshineAnswer(R"([{"location_id": 1}])", &progress), OperationCancelled);
 }
 
 // --- Monthly values -------------------------------------------------------------------------
