@@ -440,7 +440,9 @@ SizingMethod TFrmControlPanel::CheckedMethod() const {
 
 void TFrmControlPanel::AttachWeather(SizingEntries& entries) const {
     // The record belongs to the picked city while its fields still show what the pick wrote.
-    if (!entries.standardCoefficient || !entries.cityMonths || !m_pickedCity || !DMMain) return;
+    if (!entries.standardCoefficient || !m_pickedCity || !DMMain ||
+        m_pickedCity->city != cbCity->text() || m_pickedCity->sunRate != edSunRate1->text())
+        return;
     if (!m_weather)
         m_weather = std::make_unique<CityWeather>(DMMain->ProgramFolder() + kDailyArchiveFile);
     m_weather->Attach(entries, m_pickedCity->locationId);

@@ -153,30 +153,32 @@ WeatherFigures SimulateBattery(const TiltedRecord& record, const BatteryDesign& 
     f.years = static_cast<int>(record.years.size());
     f.days = static_cast<int>(record.DayCount());
     f.filledDays = record.filledDays;
-    double shortfall = 0;
+    const double usable = d.usableWh, load = d.dailyLoad;
+    const double* sunshine = record.sunshine.data();
+    double e = usable, shortfall = 0;
     int fullDays = 0, run = 0;
-    std::vector<int> shortByYear(record.years.size(), 0);
-    std::size_t year = 0;
-    Run(record, d, [&](std::size_t i, double e, double dayShortfall) {
-        while (i >= record.yearStart[year + 1]) ++year;
-        if (e >= d.usableWh) ++fullDays;
-        if (dayShortfall > 0) {
-            shortfall += dayShortfall;
-            ++f.shortDays;
-            ++shortByYear[year];
-            f.longestRun = std::max(f.longestRun, ++run);
-        } else {
-            run = 0;
+    for (std::size_t y = 0; y < record.years.size(); ++y) {
+        int yearShortDays = 0;
+        // Counted without branches, as the weather decides them.
+        for (std::size_t i = record.yearStart[y]; i < record.yearStart[y + 1]; ++i) {
+            double dayShortfall;
+            e = Step(e, Yield(d, sunshine[i]), usable, load, dayShortfall);
+            const bool shortDay = dayShortfall > 0;
+            shortfall += dayShortfall;  // adds nothing on a day fully supplied
+            fullDays += e >= usable;
+            yearShortDays += shortDay;
+            run = shortDay ? run + 1 : 0;
+            f.longestRun = std::max(f.longestRun, run);
         }
-    });
+        f.shortDays += yearShortDays;
+        if (y == 0 || yearShortDays > f.worstYearShortDays) {  // the earliest wins a tie
+            f.worstYear = record.years[y];
+            f.worstYearShortDays = yearShortDays;
+        }
+    }
     f.guarantee = GuaranteeOf(shortfall, d, record.DayCount());
     if (f.years > 0) f.shortDaysPerYear = static_cast<double>(f.shortDays) / f.years;
     if (f.days > 0) f.fullShare = 100.0 * fullDays / f.days;
-    for (std::size_t y = 0; y < shortByYear.size(); ++y)
-        if (y == 0 || shortByYear[y] > f.worstYearShortDays) {
-            f.worstYear = record.years[y];
-            f.worstYearShortDays = shortByYear[y];
-        }
     return f;
 }
 
