@@ -55,7 +55,8 @@ std::string Gunzip(const std::string& path) {
     std::string text;
     char buffer[1 << 16];
     int n;
-    while ((n = gzread(file, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    while ((n = gzread(file, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
     const bool failed = n < 0;
     gzclose(file);
     if (failed) throw AppError("cannot decompress " + path);

@@ -1,12 +1,12 @@
 // The day-by-day archive as a file of any bytes: opening it and reading every city's record
 // either fails with an AppError or gives records whose years and days agree; a record read is
 // then run through the day model and the battery, whose figures must stay within their bounds.
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/AppError.h"
 #include "fuzz/FuzzSupport.h"

@@ -230,10 +230,12 @@ void TFrmWeatherCheck::ShowResult(const SizingResult& r) {
             .arg(place, MethodOf(r.method).Name())
             .arg(r.design.tilt)
             .arg(QString::fromStdString(r.panelWPText), QString::fromStdString(r.unitAHText),
-                 Fixed(r.weather->battery.usableWh, 0, m_separator), Fixed(r.dailyLoad, 0, m_separator)) +
+                 Fixed(r.weather->battery.usableWh, 0, m_separator),
+                 Fixed(r.dailyLoad, 0, m_separator)) +
         QString("<b>%1</b><br>").arg(QString::fromStdString(r.weatherLine)) +
-        QString("缺电日合计 %1 天（%2 年）；最差年份 %3 年，缺电 %4 天；蓄电池当天充满的日子占 %5%；"
-                "缺测或超限、按月均值补齐的日子 %6 天。")
+        QString(
+            "缺电日合计 %1 天（%2 年）；最差年份 %3 年，缺电 %4 天；蓄电池当天充满的日子占 %5%；"
+            "缺测或超限、按月均值补齐的日子 %6 天。")
             .arg(f.shortDays)
             .arg(f.years)
             .arg(f.worstYear)
@@ -301,8 +303,9 @@ void TFrmWeatherCheck::PricesChanged() {
 void TFrmWeatherCheck::ShowCheapest() {
     if (!m_curve.cheapest) {
         ssCheapest->clear();
-        lbCheapest->setText(m_curve.points.empty() ? QString()
-                                                   : QString("最省配置：在 1 到 10 天储能内达不到设定的供电保证率"));
+        lbCheapest->setText(m_curve.points.empty()
+                                ? QString()
+                                : QString("最省配置：在 1 到 10 天储能内达不到设定的供电保证率"));
         return;
     }
     const CurvePoint& best = m_curve.points[*m_curve.cheapest];

@@ -33,17 +33,17 @@ public:
 
     QLabel* lbFigures;
     QChartView* chCharge;
-    QLineSeries* lsCharge;       // percent of the usable energy at each day's end
-    QScatterSeries* ssShortDays; // the days without full supply, on the day axis
+    QLineSeries* lsCharge;        // percent of the usable energy at each day's end
+    QScatterSeries* ssShortDays;  // the days without full supply, on the day axis
     QValueAxis* DayAxis;
     QValueAxis* ChargeAxis;
     QDoubleSpinBox* edPanelPrice;    // 组件单价（元/W）
     QDoubleSpinBox* edBatteryPrice;  // 蓄电池单价（元/Wh）
     QLabel* lbCheapest;
     QChartView* chCurve;
-    QLineSeries* lsCurve;          // storage days against the smallest panel
-    QScatterSeries* ssDesign;      // the current design
-    QScatterSeries* ssCheapest;    // the cheapest point at the prices
+    QLineSeries* lsCurve;        // storage days against the smallest panel
+    QScatterSeries* ssDesign;    // the current design
+    QScatterSeries* ssCheapest;  // the cheapest point at the prices
     QValueAxis* StorageAxis;
     QValueAxis* PanelAxis;
 

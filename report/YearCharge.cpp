@@ -34,9 +34,7 @@ void DrawYearCharge(QPainter& painter, const QRectF& rect, const YearCharge& cha
                       rect.width() - axisWidth - line * 0.5, rect.height() - line * 4.2);
     const double days = chart.percent.empty() ? 365 : static_cast<double>(chart.percent.size());
     const auto xOf = [&](double day) { return plot.left() + day / days * plot.width(); };
-    const auto yOf = [&](double percent) {
-        return plot.bottom() - percent / 100 * plot.height();
-    };
+    const auto yOf = [&](double percent) { return plot.bottom() - percent / 100 * plot.height(); };
 
     for (int percent = 0; percent <= 100; percent += 25) {
         painter.setPen(QPen(kGrid, 0));
@@ -50,7 +48,8 @@ void DrawYearCharge(QPainter& painter, const QRectF& rect, const YearCharge& cha
         painter.setPen(QPen(kGrid, 0));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         painter.setPen(Qt::black);
-        const qreal next = xOf(month == 11 ? days : kMonthStart[static_cast<std::size_t>(month + 1)]);
+        const qreal next =
+            xOf(month == 11 ? days : kMonthStart[static_cast<std::size_t>(month + 1)]);
         painter.drawText(QRectF(x, plot.bottom() + line * 0.6, next - x, line),
                          Qt::AlignHCenter | Qt::AlignTop, QString::number(month + 1));
     }
@@ -64,7 +63,8 @@ void DrawYearCharge(QPainter& painter, const QRectF& rect, const YearCharge& cha
     for (std::size_t d = 0; d < chart.shortDay.size(); ++d)
         if (chart.shortDay[d]) {
             const qreal x = xOf(static_cast<double>(d) + 0.5);
-            painter.drawLine(QPointF(x, plot.bottom() + mark * 0.2), QPointF(x, plot.bottom() + mark));
+            painter.drawLine(QPointF(x, plot.bottom() + mark * 0.2),
+                             QPointF(x, plot.bottom() + mark));
         }
     QPainterPath path;
     for (std::size_t d = 0; d < chart.percent.size(); ++d) {

@@ -16,7 +16,7 @@ static_assert(std::endian::native == std::endian::little, "the archive is little
 namespace {
 
 constexpr char kMagic[8] = {'S', 'O', 'L', 'V', 'D', 'G', 'H', '1'};
-constexpr std::size_t kHeaderSize = 16;      // magic, city count, station count
+constexpr std::size_t kHeaderSize = 16;  // magic, city count, station count
 constexpr std::size_t kCityEntrySize = 8 + 4 + 12 * 8;
 constexpr std::size_t kStationEntrySize = 4 + 4 + 4 + 8;
 
@@ -83,8 +83,9 @@ std::uint16_t EncodeDay(const std::string& text) {
 void WriteDailyArchive(const std::string& path, const std::vector<ArchiveCity>& cities,
                        const std::vector<ArchiveStation>& stations) {
     std::vector<ArchiveCity> sortedCities = cities;
-    std::sort(sortedCities.begin(), sortedCities.end(),
-              [](const ArchiveCity& a, const ArchiveCity& b) { return a.locationId < b.locationId; });
+    std::sort(
+        sortedCities.begin(), sortedCities.end(),
+        [](const ArchiveCity& a, const ArchiveCity& b) { return a.locationId < b.locationId; });
     std::string out(kMagic, sizeof kMagic);
     Put<std::uint32_t>(out, static_cast<std::uint32_t>(sortedCities.size()));
     Put<std::uint32_t>(out, static_cast<std::uint32_t>(stations.size()));
@@ -99,8 +100,8 @@ void WriteDailyArchive(const std::string& path, const std::vector<ArchiveCity>& 
         Put<std::uint32_t>(out, static_cast<std::uint32_t>(station - stations.begin()));
         for (double mean : city.monthMeans) Put<double>(out, mean);
     }
-    std::uint64_t offset = kHeaderSize + sortedCities.size() * kCityEntrySize +
-                           stations.size() * kStationEntrySize;
+    std::uint64_t offset =
+        kHeaderSize + sortedCities.size() * kCityEntrySize + stations.size() * kStationEntrySize;
     for (const ArchiveStation& station : stations) {
         std::size_t expected = 0;
         for (int year : station.years) expected += IsLeapYear(year) ? 366 : 365;

@@ -10,7 +10,7 @@
 // has it: the years that have a line in the source, in order, each with all its days.
 struct DailyRecord {
     std::int32_t stationId = 0;
-    std::vector<int> years;         // ascending; a year the source lacks is left out
+    std::vector<int> years;              // ascending; a year the source lacks is left out
     std::vector<std::size_t> yearStart;  // index of each year's 1 January in ghi; size years+1
     // MJ/m2 a day; NaN where the source has no value or one outside 0 to 45 MJ/m2.
     std::vector<double> ghi;

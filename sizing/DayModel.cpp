@@ -31,9 +31,9 @@ int MonthOfDay(int year, int dayIndex) {
 double DailyDiffuseFraction(double k, double sunsetAngle) {
     double f;
     if (sunsetAngle <= 81.4)
-        f = k < 0.715 ? 1.0 - 0.2727 * k + 2.4495 * k * k - 11.9514 * k * k * k +
-                            9.3879 * k * k * k * k
-                      : 0.143;
+        f = k < 0.715
+                ? 1.0 - 0.2727 * k + 2.4495 * k * k - 11.9514 * k * k * k + 9.3879 * k * k * k * k
+                : 0.143;
     else
         f = k < 0.722 ? 1.0 + 0.2832 * k - 2.5557 * k * k + 0.8448 * k * k * k : 0.175;
     return std::clamp(f, 0.0, 1.0);

@@ -37,8 +37,9 @@ public:
     const char* Name() const override { return "计算方法二"; }
     const std::array<const char*, 4>& Formulas() const override { return FormulaTexts2; }
     std::vector<std::string> Explanation() const override {
-        return {"设计月日照取阵列面各月日照中最小的一个；阵列面日照由水平面月均值按各向同性天空模型"
-                "换算（朝南安装，地面反射率 0.2）。"};
+        return {
+            "设计月日照取阵列面各月日照中最小的一个；阵列面日照由水平面月均值按各向同性天空模型"
+            "换算（朝南安装，地面反射率 0.2）。"};
     }
     bool SizesOnDesignMonth() const override { return true; }
     const char* MonthCaption() const override { return "设计月份："; }
@@ -78,19 +79,23 @@ public:
     const char* Name() const override { return "计算方法三"; }
     const std::array<const char*, 4>& Formulas() const override { return FormulaTexts3; }
     std::vector<std::string> Explanation() const override {
-        return {"逐日模拟：蓄电池起初充满，每天 电量 = 电量 + 需求电池板功率 * 阵列面日照 * 平均辐射量 * "
-                "系统效率 / 100 - 每日总耗电瓦时；超过可用容量（需求蓄电池容量 * 工作电压 * 放电深度 / "
-                "100）即为充满，低于 0 的部分即为当天缺电。阵列面日照由城市气象站逐日水平面总辐射按逐日"
-                "散射比（Erbs）与各向同性天空模型换算，倾角同计算方法二。",
-                "供电保证率 = 100 * (1 - 缺电量之和 / (每日总耗电瓦时 * 天数))；需求电池板功率取供电保证率"
-                "不低于设定值的最小的 0.1 W 整数倍。"};
+        return {
+            "逐日模拟：蓄电池起初充满，每天 电量 = 电量 + 需求电池板功率 * 阵列面日照 * 平均辐射量 "
+            "* "
+            "系统效率 / 100 - 每日总耗电瓦时；超过可用容量（需求蓄电池容量 * 工作电压 * 放电深度 / "
+            "100）即为充满，低于 0 的部分即为当天缺电。阵列面日照由城市气象站逐日水平面总辐射按逐日"
+            "散射比（Erbs）与各向同性天空模型换算，倾角同计算方法二。",
+            "供电保证率 = 100 * (1 - 缺电量之和 / (每日总耗电瓦时 * "
+            "天数))；需求电池板功率取供电保证率"
+            "不低于设定值的最小的 0.1 W 整数倍。"};
     }
     bool SizesOnDesignMonth() const override { return true; }
 
     void CheckEntries(const SizingEntries& in) const override {
         if (const std::string missing = MissingRecord(in); !missing.empty())
-            throw AppError("计算方法三按城市的逐日天气计算，请在“标准系数”中选择有逐日天气记录的城市（" +
-                           missing + "）。");
+            throw AppError(
+                "计算方法三按城市的逐日天气计算，请在“标准系数”中选择有逐日天气记录的城市（" +
+                missing + "）。");
     }
 
     Extended PanelPower(SizingResult& r, const SizingEntries& in, double s,
@@ -100,7 +105,8 @@ public:
         const std::int64_t rainDaysPlusOne = std::int64_t{StrToInt(in.rainDays)} + 1;
         const int depth = StrToInt(in.vDeep);
         const int voltage = StrToInt(in.workVoltage);
-        Extended y = Multiply(Multiply(100.0L, r.dailyLoad), static_cast<Extended>(rainDaysPlusOne));
+        Extended y =
+            Multiply(Multiply(100.0L, r.dailyLoad), static_cast<Extended>(rainDaysPlusOne));
         y = Divide(Divide(y, depth), voltage);
 
         WeatherResult weather;
@@ -111,8 +117,8 @@ public:
         weather.panelLimitW = static_cast<double>(limit);
         weather.battery = {0, static_cast<double>(y) * voltage * depth / 100,
                            static_cast<double>(r.radiance), r.efficiency, r.dailyLoad};
-        const std::optional<double> panel = SmallestPanelFor(*weather.record, weather.battery,
-                                                             in.guarantee, weather.panelLimitW);
+        const std::optional<double> panel =
+            SmallestPanelFor(*weather.record, weather.battery, in.guarantee, weather.panelLimitW);
         if (!panel)
             throw AppError("历史天气下，即使电池板功率取计算方法二的 100 倍（" +
                            FormatFixed(limit, 1, separator) + " W），供电保证率也达不到 " +
@@ -122,7 +128,8 @@ public:
     }
 
     std::vector<std::string> ReportLines(const SizingResult& r) const override {
-        return {"供电保证率设定值：" + FormatFixed(r.entries.guarantee, 2, r.decimalSeparator) + "%"};
+        return {"供电保证率设定值：" + FormatFixed(r.entries.guarantee, 2, r.decimalSeparator) +
+                "%"};
     }
 };
 

@@ -27,10 +27,10 @@ double Extraterrestrial(double n, double horizontalBeam);
 // What a day of the year is, at a latitude and on an array tilted toward the equator.
 struct DayGeometry {
     double declination;
-    double sunsetAngle;      // on the horizontal
-    double horizontalBeam;   // BeamFactor at the latitude
-    double extraterrestrial; // H_0, kWh/m2
-    double beamRatio;        // R_b on the array
+    double sunsetAngle;       // on the horizontal
+    double horizontalBeam;    // BeamFactor at the latitude
+    double extraterrestrial;  // H_0, kWh/m2
+    double beamRatio;         // R_b on the array
 };
 DayGeometry GeometryOfDay(double n, double latitude, double tilt);
 

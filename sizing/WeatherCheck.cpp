@@ -54,8 +54,8 @@ inline double Step(double e, double yield, double usable, double load, double& s
 }
 
 // The run of days [from, to) from a charge, the nonzero shortfalls appended in day order.
-double RunDays(const TiltedRecord& record, const BatteryDesign& d, std::size_t from,
-               std::size_t to, double e, std::vector<double>& shortfalls) {
+double RunDays(const TiltedRecord& record, const BatteryDesign& d, std::size_t from, std::size_t to,
+               double e, std::vector<double>& shortfalls) {
     for (std::size_t i = from; i < to; ++i) {
         double shortfall;
         e = Step(e, Yield(d, record.sunshine[i]), d.usableWh, d.dailyLoad, shortfall);
@@ -104,8 +104,7 @@ double SupplyGuarantee(const TiltedRecord& record, const BatteryDesign& d) {
     std::array<std::vector<double>, kSegments> after, before;
     std::array<double, kSegments> e = knownCharge;
     std::size_t common = days;
-    for (std::size_t k = 0; k < kSegments; ++k)
-        common = std::min(common, start[k + 1] - known[k]);
+    for (std::size_t k = 0; k < kSegments; ++k) common = std::min(common, start[k + 1] - known[k]);
     static_assert(kSegments == 4, "the loop below runs four chains");
     {
         // Written out chain by chain, so that the four charges stay in registers.
@@ -255,8 +254,8 @@ std::string GuaranteeText(double guarantee, char separator) {
 }
 
 std::string WeatherLine(const WeatherFigures& f, char separator) {
-    return "历史天气（" + std::to_string(f.firstYear) + "–" + std::to_string(f.lastYear) +
-           "）：" + GuaranteeText(f.guarantee, separator) + "，平均每年缺电 " +
+    return "历史天气（" + std::to_string(f.firstYear) + "–" + std::to_string(f.lastYear) + "）：" +
+           GuaranteeText(f.guarantee, separator) + "，平均每年缺电 " +
            FormatFixed(f.shortDaysPerYear, 1, separator) + " 天，最长连续 " +
            std::to_string(f.longestRun) + " 天";
 }

@@ -9,27 +9,27 @@
 // A system run day by day through a record: the battery starts full, each day gains the
 // panel's yield and gives the load, is capped at its usable energy and cannot go below empty.
 struct BatteryDesign {
-    double panelW = 0;      // P, the computed panel power
-    double usableWh = 0;    // U = battery AH x V x depth / 100
-    double radiance = 0;    // G, the radiation entry
-    int efficiency = 0;     // eta, percent
-    double dailyLoad = 0;   // L, Wh a day
+    double panelW = 0;     // P, the computed panel power
+    double usableWh = 0;   // U = battery AH x V x depth / 100
+    double radiance = 0;   // G, the radiation entry
+    int efficiency = 0;    // eta, percent
+    double dailyLoad = 0;  // L, Wh a day
 };
 
 // What a run through the record found.
 struct WeatherFigures {
     int firstYear = 0;
     int lastYear = 0;
-    int years = 0;              // years with a line
+    int years = 0;  // years with a line
     int days = 0;
-    double guarantee = 0;       // 供电保证率, percent, unrounded
-    int shortDays = 0;          // days without full supply
+    double guarantee = 0;  // 供电保证率, percent, unrounded
+    int shortDays = 0;     // days without full supply
     double shortDaysPerYear = 0;
-    int worstYear = 0;          // most days without full supply, the earliest on a tie
+    int worstYear = 0;  // most days without full supply, the earliest on a tie
     int worstYearShortDays = 0;
-    int longestRun = 0;         // consecutive days without full supply
-    double fullShare = 0;       // percent of days that end full
-    int filledDays = 0;         // days that took the month's mean
+    int longestRun = 0;    // consecutive days without full supply
+    double fullShare = 0;  // percent of days that end full
+    int filledDays = 0;    // days that took the month's mean
 };
 
 // The whole run with every figure.
@@ -58,8 +58,8 @@ std::optional<double> SmallestPanelFor(const TiltedRecord& record, BatteryDesign
 struct CurvePoint {
     double storageDays = 0;
     double usableWh = 0;
-    double nominalWh = 0;  // usable energy / depth: the AH x V a battery is priced on
-    double nominalAH = 0;  // nominal energy / voltage
+    double nominalWh = 0;          // usable energy / depth: the AH x V a battery is priced on
+    double nominalAH = 0;          // nominal energy / voltage
     std::optional<double> panelW;  // none where even the largest panel falls short
     double cost = 0;               // yuan, where a panel was found
 };
@@ -68,7 +68,7 @@ struct CurvePrices {
     double batteryPerWh = 0.60;  // 蓄电池单价（元/Wh）, on the nominal AH x V
 };
 struct ReliabilityCurve {
-    std::vector<CurvePoint> points;  // 1, 1.5, ... 10 days of load
+    std::vector<CurvePoint> points;       // 1, 1.5, ... 10 days of load
     std::optional<std::size_t> cheapest;  // the lowest cost; the fewest storage days on a tie
 };
 // The curve for the design's load, radiation and efficiency, a battery of voltage V and

@@ -44,9 +44,7 @@ TiltedRecord HandRecord(const std::vector<std::vector<double>>& years) {
 }
 
 // Yield = 100 x H_T Wh; a load of 100 Wh and 200 Wh of storage.
-BatteryDesign HundredWatt(double usableWh = 200) {
-    return {100, usableWh, 1, 100, 100};
-}
+BatteryDesign HundredWatt(double usableWh = 200) { return {100, usableWh, 1, 100, 100}; }
 
 }  // namespace
 
@@ -102,9 +100,9 @@ TEST(DayModel, DiffuseFractionFollowsTheDayLengthAndStaysWithinZeroAndOne) {
     EXPECT_DOUBLE_EQ(DailyDiffuseFraction(0.5, 90),
                      1.0 + 0.2832 * 0.5 - 2.5557 * 0.25 + 0.8448 * 0.125);
     EXPECT_DOUBLE_EQ(DailyDiffuseFraction(-0.5, 80), 1.0);  // held at 1
-    EXPECT_DOUBLE_EQ(DailyDiffuseFraction(0.714, 90), 1.0 + 0.2832 * 0.714 -
-                                                          2.5557 * 0.714 * 0.714 +
-                                                          0.8448 * 0.714 * 0.714 * 0.714);
+    EXPECT_DOUBLE_EQ(
+        DailyDiffuseFraction(0.714, 90),
+        1.0 + 0.2832 * 0.714 - 2.5557 * 0.714 * 0.714 + 0.8448 * 0.714 * 0.714 * 0.714);
 }
 
 TEST(DayModel, EmptyAndOutOfRangeDaysTakeTheirMonthsMeanAndAreCounted) {
@@ -112,10 +110,10 @@ TEST(DayModel, EmptyAndOutOfRangeDaysTakeTheirMonthsMeanAndAreCounted) {
         const char* text;
         std::uint16_t stored;
     };
-    for (const Case c : {Case{"", kInvalidDay}, Case{"5.099", 5099}, Case{"0", 0},
-                         Case{"45", 45000}, Case{"45.001", kInvalidDay},
-                         Case{"-0.001", kInvalidDay}, Case{"46.2", kInvalidDay},
-                         Case{"12.5", 12500}}) {
+    for (const Case c :
+         {Case{"", kInvalidDay}, Case{"5.099", 5099}, Case{"0", 0}, Case{"45", 45000},
+          Case{"45.001", kInvalidDay}, Case{"-0.001", kInvalidDay}, Case{"46.2", kInvalidDay},
+          Case{"12.5", 12500}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(EncodeDay(c.text), c.stored);
     }
