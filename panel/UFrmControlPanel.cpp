@@ -26,6 +26,7 @@
 #include "panel/SpinEdit.h"
 #include "panel/PanelWindows.h"
 #include "panel/SizingFeed.h"
+#include "panel/UFrmSystemConfig.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TemplateExport.h"
 #include "report/SavedReport.h"
@@ -215,8 +216,11 @@ void TFrmControlPanel::BuildToolBar() {
             Guarded([this] { btnWeatherCheckClick(); }));
     reportItem = NewBarItem("reportItem", "计算书", 11, true);
     connect(reportItem, &QAction::triggered, this, Guarded([this] { reportItemClick(); }));
+    btnSystemConfig = NewBarItem("btnSystemConfig", "系统配置", -1, true);
+    connect(btnSystemConfig, &QAction::triggered, this,
+            Guarded([this] { btnSystemConfigClick(); }));
     SetBarOrder({newreport, dxBarButton1, SaveReport, Cancle, deletereport, exportItem,
-                 btnMonthChart, btnWeatherCheck, reportItem, menuExit});
+                 btnMonthChart, btnWeatherCheck, reportItem, btnSystemConfig, menuExit});
 }
 
 void TFrmControlPanel::BuildLoadGroup() {
@@ -564,6 +568,11 @@ void TFrmControlPanel::crFomula3Click() {
     if (crFomula3->isChecked()) WriteFormulaTexts(MethodOf(SizingMethod::Three).Formulas());
 }
 
+void TFrmControlPanel::btnSystemConfigClick() {
+    if (!FrmMain) return;
+    FrmMain->ShowChildForm<TFrmSystemConfig>()->Follow(this);
+}
+
 void TFrmControlPanel::btnMonthChartClick() { OpenMonthChart(m_feed, this); }
 
 void TFrmControlPanel::btnWeatherCheckClick() { OpenWeatherCheck(m_feed); }
@@ -633,5 +642,11 @@ ReportSite TFrmControlPanel::ReadSite() const {
 
 void TFrmControlPanel::reportItemClick() {
     if (!Calculate()) return;
-    SaveAndShowSizingReport(*LastResult(), ReadSite());
+    // An open configuration window has followed this calculation: its section goes along.
+    const SystemConfiguration* configuration = nullptr;
+    if (FrmMain)
+        if (auto* config = qobject_cast<TFrmSystemConfig*>(
+                FrmMain->ChildForms().Find(TFrmSystemConfig::staticMetaObject)))
+            if (config->Configuration()) configuration = &*config->Configuration();
+    SaveAndShowSizingReport(*LastResult(), ReadSite(), configuration);
 }

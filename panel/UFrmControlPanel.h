@@ -65,6 +65,8 @@ public:
     void btnMonthChartClick();
     // Opens "历史天气校核", which then follows every calculation of the panel.
     void btnWeatherCheckClick();
+    // Opens the system configuration, which then follows every calculation of the panel.
+    void btnSystemConfigClick();
     // "计算书": calculates as F2 and, on success, saves the sizing report as a new PDF under
     // the user's documents folder and shows it.
     void reportItemClick();
@@ -113,6 +115,7 @@ public:
     QAction* btnMonthChart;
     QAction* btnWeatherCheck;  // the bar button "历史天气校核"
     QAction* reportItem;  // the bar button "计算书"
+    QAction* btnSystemConfig;  // "系统配置"
 
     CityTreeView* cityTreeList;
     DataSource* dsCity;
