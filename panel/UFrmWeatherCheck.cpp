@@ -89,7 +89,8 @@ TFrmWeatherCheck::TFrmWeatherCheck(QWidget* owner) : TFrmDocBase(owner) {
     setWindowTitle("历史天气校核");
     // The window has no command of its own: of the family's items only closing is shown.
     for (QAction* item : {actAddItem, actdeleteItem, SaveReport}) item->setVisible(false);
-    resize(900, 760);
+    // Fits the work area of the program's window on a 1280 x 800 screen, title bar included.
+    resize(900, 640);
 
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
@@ -126,7 +127,7 @@ TFrmWeatherCheck::TFrmWeatherCheck(QWidget* owner) : TFrmDocBase(owner) {
     chCharge = new QChartView(charge);
     chCharge->setObjectName("chCharge");
     chCharge->setRenderHint(QPainter::Antialiasing);
-    chCharge->setMinimumHeight(250);
+    chCharge->setMinimumHeight(200);
     layout->addWidget(chCharge, 1);
 
     auto* prices = new QHBoxLayout;
@@ -178,7 +179,7 @@ TFrmWeatherCheck::TFrmWeatherCheck(QWidget* owner) : TFrmDocBase(owner) {
     chCurve = new QChartView(curve);
     chCurve->setObjectName("chCurve");
     chCurve->setRenderHint(QPainter::Antialiasing);
-    chCurve->setMinimumHeight(250);
+    chCurve->setMinimumHeight(200);
     layout->addWidget(chCurve, 1);
     SetContent(content);
 
@@ -311,4 +312,11 @@ void TFrmWeatherCheck::ShowCheapest() {
     const CurvePoint& best = m_curve.points[*m_curve.cheapest];
     ssCheapest->replace({QPointF(best.storageDays, best.panelW.value_or(0))});
     lbCheapest->setText(QString::fromStdString(CheapestLine(best, m_separator)));
+}
+
+// A new window of the panel: the family's placement, kept within the work area, since its design
+// size with the family's enlargement is taller than the area of a 1280 x 800 screen.
+void TFrmWeatherCheck::FormCreate() {
+    TFrmDocBase::FormCreate();
+    KeepWithinOwnerArea();
 }

@@ -25,6 +25,7 @@ class TFrmWeatherCheck : public TFrmDocBase {
 
 public:
     explicit TFrmWeatherCheck(QWidget* owner = nullptr);
+    void FormCreate() override;
 
     // Shows the panel's last results and follows its next calculations.
     void Follow(SizingFeed* feed);

@@ -134,5 +134,4 @@ xdotool key F2
 sleep 3
 xdotool mousemove 322 123 click 1   # 历史天气校核 on the panel's tool bar
 sleep 4
-# Taller than the window's work area at 800 lines, the window shows from its price entries down.
-import -window root -crop 795x672+242+78 +repage "$out/weather-check.png"
+import -window root -crop 797x698+241+51 +repage "$out/weather-check.png"
