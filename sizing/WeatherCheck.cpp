@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "sizing/NumberText.h"
 
@@ -130,9 +131,12 @@ double SupplyGuarantee(const TiltedRecord& record, const BatteryDesign& d) {
         const double efficiency = d.efficiency;
         std::array<std::size_t, kSegments> at{};  // where each part's next kept shortfall goes
         for (std::size_t k = 0; k < kSegments; ++k) at[k] = known[k];
-        const auto step = [&](Pair& charge, std::size_t k, std::size_t j) {
+        // A radiation entry of 1 multiplies by one, which changes no value: that loop skips it.
+        const auto step = [&](Pair& charge, std::size_t k, std::size_t j, auto unitRadiance) {
             const Pair sun = {sunshine[known[k] + j], sunshine[known[k + 1] + j]};
-            const Pair yield = panel * sun * radiance * efficiency / 100.0;
+            Pair lit = panel * sun;
+            if constexpr (!decltype(unitRadiance)::value) lit = lit * radiance;
+            const Pair yield = lit * efficiency / 100.0;
             Pair x = charge + yield - loads;
             // Written in the forms that compile to minpd and maxpd (the same picks as Step's).
             x = usables < x ? usables : x;
@@ -147,12 +151,18 @@ double SupplyGuarantee(const TiltedRecord& record, const BatteryDesign& d) {
         };
         static_assert(kSegments == 8, "the loop below runs four pairs of chains");
         Pair c0 = {e[0], e[1]}, c1 = {e[2], e[3]}, c2 = {e[4], e[5]}, c3 = {e[6], e[7]};
-        for (std::size_t j = 0; j < common; ++j) {
-            step(c0, 0, j);
-            step(c1, 2, j);
-            step(c2, 4, j);
-            step(c3, 6, j);
-        }
+        const auto run = [&](auto unitRadiance) {
+            for (std::size_t j = 0; j < common; ++j) {
+                step(c0, 0, j, unitRadiance);
+                step(c1, 2, j, unitRadiance);
+                step(c2, 4, j, unitRadiance);
+                step(c3, 6, j, unitRadiance);
+            }
+        };
+        if (radiance == 1.0)
+            run(std::true_type{});
+        else
+            run(std::false_type{});
         e = {c0[0], c0[1], c1[0], c1[1], c2[0], c2[1], c3[0], c3[1]};
         for (std::size_t k = 0; k < kSegments; ++k) afterCount[k] = at[k] - known[k];
     }
