@@ -75,8 +75,8 @@ constexpr std::size_t kSegments = 8;
 }  // namespace
 
 double SupplyGuarantee(const TiltedRecord& record, const BatteryDesign& d) {
-    // The record in four parts run side by side, so that the processor works on four chains of
-    // days at once; the result is exactly that of the run in one piece. A part's true starting
+    // The record in eight parts run side by side, so that the processor works on eight chains
+    // of days at once; the result is exactly that of the run in one piece. A part's true starting
     // charge is known only when the part before it has run, but every start lies between empty
     // and full, and a day's step never reverses the order of two charges: once a battery started
     // empty and one started full end a day with the same charge (a day that fills or empties
@@ -113,7 +113,7 @@ double SupplyGuarantee(const TiltedRecord& record, const BatteryDesign& d) {
         if (empty != full) known[k] = start[k + 1];  // the whole part waits
     }
 
-    // The known days of the four parts, side by side while all four have days left; each
+    // The known days of the eight parts, side by side while all eight have days left; each
     // part's kept shortfalls go to its known days' places.
     std::array<std::size_t, kSegments> afterCount{}, beforeCount{};
     std::array<double, kSegments> e = knownCharge;
