@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "sizing/NumberText.h"
 
@@ -45,32 +46,37 @@ namespace {
 
 // One day of the battery, without branches (whether a day ends full or short follows the
 // weather, which no branch predictor foresees): the charge at the day's end from the charge at
-// its start, and the day's shortfall (0 on a day fully supplied). The same values as Run().
+// its start, and the day's shortfall (0 on a day fully supplied). The same values as Run():
+// std::min and std::max pick exactly what its comparisons pick, and compile to minsd/maxsd.
 inline double Step(double e, double yield, double usable, double load, double& shortfall) {
-    e = e + yield - load;
-    e = usable < e ? usable : e;
-    shortfall = e < 0 ? -e : 0.0;
-    return e < 0 ? 0.0 : e;
+    e = std::min(e + yield - load, usable);
+    shortfall = std::max(0.0, -e);
+    return std::max(e, 0.0);
 }
 
-// The run of days [from, to) from a charge, the nonzero shortfalls appended in day order.
+// The run of days [from, to) from a charge; the nonzero shortfalls are written in day order
+// from out on (never past to - from values), and their count is returned in written.
 double RunDays(const TiltedRecord& record, const BatteryDesign& d, std::size_t from, std::size_t to,
-               double e, std::vector<double>& shortfalls) {
+               double e, double* out, std::size_t& written) {
+    const double usable = d.usableWh, load = d.dailyLoad;
+    std::size_t n = 0;
     for (std::size_t i = from; i < to; ++i) {
         double shortfall;
-        e = Step(e, Yield(d, record.sunshine[i]), d.usableWh, d.dailyLoad, shortfall);
-        if (shortfall > 0) shortfalls.push_back(shortfall);
+        e = Step(e, Yield(d, record.sunshine[i]), usable, load, shortfall);
+        out[n] = shortfall;  // kept only when nonzero: the next day writes over it otherwise
+        n += shortfall > 0;
     }
+    written = n;
     return e;
 }
 
-constexpr std::size_t kSegments = 4;
+constexpr std::size_t kSegments = 8;
 
 }  // namespace
 
 double SupplyGuarantee(const TiltedRecord& record, const BatteryDesign& d) {
-    // The record in four parts run side by side, so that the processor works on four chains of
-    // days at once; the result is exactly that of the run in one piece. A part's true starting
+    // The record in eight parts run side by side, so that the processor works on eight chains
+    // of days at once; the result is exactly that of the run in one piece. A part's true starting
     // charge is known only when the part before it has run, but every start lies between empty
     // and full, and a day's step never reverses the order of two charges: once a battery started
     // empty and one started full end a day with the same charge (a day that fills or empties
@@ -79,6 +85,13 @@ double SupplyGuarantee(const TiltedRecord& record, const BatteryDesign& d) {
     // day order at the end (days without one add nothing), as the run in one piece adds them.
     const std::size_t days = record.DayCount();
     const double usable = d.usableWh, load = d.dailyLoad;
+    thread_local std::vector<double> shortBuffer;
+    const double* sunshine = record.sunshine.data();
+    // Each day's place holds at most one kept shortfall of its own part, so a part's kept
+    // shortfalls fit in its own days' places; one more place takes the last day's write.
+    shortBuffer.resize(days + 1);
+    double* shorts = shortBuffer.data();
+
     std::array<std::size_t, kSegments + 1> start{};
     for (std::size_t k = 0; k <= kSegments; ++k) start[k] = k * days / kSegments;
 
@@ -91,7 +104,7 @@ double SupplyGuarantee(const TiltedRecord& record, const BatteryDesign& d) {
         double empty = 0, full = usable, ignored;
         std::size_t i = start[k];
         for (; i < start[k + 1] && empty != full; ++i) {
-            const double yield = Yield(d, record.sunshine[i]);
+            const double yield = Yield(d, sunshine[i]);
             empty = Step(empty, yield, usable, load, ignored);
             full = Step(full, yield, usable, load, ignored);
         }
@@ -100,47 +113,78 @@ double SupplyGuarantee(const TiltedRecord& record, const BatteryDesign& d) {
         if (empty != full) known[k] = start[k + 1];  // the whole part waits
     }
 
-    // The known days of the four parts, side by side while all four have days left.
-    std::array<std::vector<double>, kSegments> after, before;
+    // The known days of the eight parts, side by side while all eight have days left; each
+    // part's kept shortfalls go to its known days' places.
+    std::array<std::size_t, kSegments> afterCount{}, beforeCount{};
     std::array<double, kSegments> e = knownCharge;
     std::size_t common = days;
     for (std::size_t k = 0; k < kSegments; ++k) common = std::min(common, start[k + 1] - known[k]);
-    static_assert(kSegments == 4, "the loop below runs four chains");
     {
-        // Written out chain by chain, so that the four charges stay in registers.
-        const double* s0 = record.sunshine.data() + known[0];
-        const double* s1 = record.sunshine.data() + known[1];
-        const double* s2 = record.sunshine.data() + known[2];
-        const double* s3 = record.sunshine.data() + known[3];
-        double e0 = e[0], e1 = e[1], e2 = e[2], e3 = e[3];
-        for (std::size_t j = 0; j < common; ++j) {
-            double f0, f1, f2, f3;
-            e0 = Step(e0, Yield(d, s0[j]), usable, load, f0);
-            e1 = Step(e1, Yield(d, s1[j]), usable, load, f1);
-            e2 = Step(e2, Yield(d, s2[j]), usable, load, f2);
-            e3 = Step(e3, Yield(d, s3[j]), usable, load, f3);
-            if (f0 > 0 || f1 > 0 || f2 > 0 || f3 > 0) {
-                if (f0 > 0) after[0].push_back(f0);
-                if (f1 > 0) after[1].push_back(f1);
-                if (f2 > 0) after[2].push_back(f2);
-                if (f3 > 0) after[3].push_back(f3);
+        // The charges in pairs, so that every step of every chain is the same instruction on
+        // two lanes, without branches. Each lane computes exactly what Yield() and Step()
+        // compute: the same operations in the same order, the same comparisons. The divisions
+        // of the yields do not wait for the charges, so they overlap the chains' work.
+        using Pair = double __attribute__((vector_size(16)));
+        using Mask = long long __attribute__((vector_size(16)));
+        const Pair usables = {usable, usable}, loads = {load, load}, zeros = {0.0, 0.0};
+        const double panel = d.panelW, radiance = d.radiance;
+        const double efficiency = d.efficiency;
+        std::array<std::size_t, kSegments> at{};  // where each part's next kept shortfall goes
+        for (std::size_t k = 0; k < kSegments; ++k) at[k] = known[k];
+        // A radiation entry of 1 multiplies by one, which changes no value: that loop skips it.
+        const auto step = [&](Pair& charge, std::size_t k, std::size_t j, auto unitRadiance) {
+            const Pair sun = {sunshine[known[k] + j], sunshine[known[k + 1] + j]};
+            Pair lit = panel * sun;
+            if constexpr (!decltype(unitRadiance)::value) lit = lit * radiance;
+            const Pair yield = lit * efficiency / 100.0;
+            Pair x = charge + yield - loads;
+            // Written in the forms that compile to minpd and maxpd (the same picks as Step's).
+            x = usables < x ? usables : x;
+            const Pair negative = -x;
+            const Pair shortfall = negative > zeros ? negative : zeros;
+            charge = zeros > x ? zeros : x;
+            shorts[at[k]] = shortfall[0];
+            shorts[at[k + 1]] = shortfall[1];
+            const Mask isShort = x < zeros;  // -1 where the day fell short (x < 0 ⇔ -x > 0)
+            at[k] -= static_cast<std::size_t>(isShort[0]);
+            at[k + 1] -= static_cast<std::size_t>(isShort[1]);
+        };
+        static_assert(kSegments == 8, "the loop below runs four pairs of chains");
+        Pair c0 = {e[0], e[1]}, c1 = {e[2], e[3]}, c2 = {e[4], e[5]}, c3 = {e[6], e[7]};
+        const auto run = [&](auto unitRadiance) {
+            for (std::size_t j = 0; j < common; ++j) {
+                step(c0, 0, j, unitRadiance);
+                step(c1, 2, j, unitRadiance);
+                step(c2, 4, j, unitRadiance);
+                step(c3, 6, j, unitRadiance);
             }
-        }
-        e = {e0, e1, e2, e3};
+        };
+        if (radiance == 1.0)
+            run(std::true_type{});
+        else
+            run(std::false_type{});
+        e = {c0[0], c0[1], c1[0], c1[1], c2[0], c2[1], c3[0], c3[1]};
+        for (std::size_t k = 0; k < kSegments; ++k) afterCount[k] = at[k] - known[k];
     }
-    for (std::size_t k = 0; k < kSegments; ++k)
-        e[k] = RunDays(record, d, known[k] + common, start[k + 1], e[k], after[k]);
+    for (std::size_t k = 0; k < kSegments; ++k) {
+        std::size_t written;
+        e[k] = RunDays(record, d, known[k] + common, start[k + 1], e[k],
+                       shorts + known[k] + afterCount[k], written);
+        afterCount[k] += written;
+    }
 
-    // The waiting days, each part from the end of the one before.
+    // The waiting days, each part from the end of the one before; their kept shortfalls go to
+    // the waiting days' own places, before the known days'.
     for (std::size_t k = 1; k < kSegments; ++k) {
-        const double end = RunDays(record, d, start[k], known[k], e[k - 1], before[k]);
+        const double end =
+            RunDays(record, d, start[k], known[k], e[k - 1], shorts + start[k], beforeCount[k]);
         if (known[k] == start[k + 1]) e[k] = end;  // the part ran whole here
     }
 
     double shortfall = 0;
     for (std::size_t k = 0; k < kSegments; ++k) {
-        for (double value : before[k]) shortfall += value;
-        for (double value : after[k]) shortfall += value;
+        for (std::size_t i = 0; i < beforeCount[k]; ++i) shortfall += shorts[start[k] + i];
+        for (std::size_t i = 0; i < afterCount[k]; ++i) shortfall += shorts[known[k] + i];
     }
     return GuaranteeOf(shortfall, d, days);
 }

@@ -201,7 +201,9 @@ TEST(Battery, TheSearchsRunEqualsTheFullRunToTheLastBit) {
         for (double& day : days) day = sunshine(random) * (trial % 3 == 0 ? 0.4 : 1);
         const TiltedRecord record = HandRecord({days});
         for (const double storage : {0.0, 50.0, 240.0, 1200.0, 1e6}) {
-            const BatteryDesign design{173.8 + trial, storage, 1, 80, 240};
+            const double radiance =
+                trial % 2 == 0 ? 1 : 0.93;  // the unit one has a loop of its own
+            const BatteryDesign design{173.8 + trial, storage, radiance, 80, 240};
             EXPECT_EQ(SupplyGuarantee(record, design), SimulateBattery(record, design).guarantee)
                 << "trial " << trial << ", storage " << storage;
         }
