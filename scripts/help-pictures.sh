@@ -30,6 +30,10 @@ SQL
   mkdir -p docs/help/images
   XDG_RUNTIME_DIR=$runtime HOME=$runtime xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
     bash "$0" --inside "$copy/solvane" docs/help/images
+  # The first page of the sizing report of 北京市, as the chapter 计算书 shows it.
+  "$build/bin/solvane-size" --database "$copy/data/tmpData.db" --city 北京市 \
+    --report "$runtime/report.pdf" >/dev/null
+  pdftoppm -png -r 70 -f 1 -l 1 -singlefile "$runtime/report.pdf" docs/help/images/report
   echo "help pictures: docs/help/images"
   exit 0
 fi

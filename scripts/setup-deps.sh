@@ -29,12 +29,16 @@ PACKAGES=(
   libreoffice-calc xdg-utils
   # local time zones (the time-zone tests use Asia/Shanghai)
   tzdata
-  # the user's guide: the CHM compiler the build runs, the viewer "帮助" starts, and a CHM
-  # reader the tests use to read the compiled guide back
-  fp-utils-3.2.2 xchm libchm-bin
+  # Qt's own Chinese texts (standard buttons, context menus)
+  qt6-translations-l10n
+  # the user's guide: the CHM compiler the build runs and a CHM reader the tests use to read the
+  # compiled guide back ("帮助" shows the guide in the program's own window)
+  fp-utils-3.2.2 libchm-bin
   # installation: icon sizes drawn from the SVG, the validators of the desktop entry and the
   # AppStream metainfo, dpkg-shlibdeps (and file) for the package's dependencies
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
+  # the package's checker, the manual pages' formatter, the window class of the mapped window
+  lintian groff-base x11-utils
   # the sample project of the guide's pictures (scripts/help-pictures.sh)
   sqlite3
   # a comma-decimal locale (de_DE.UTF-8, generated below) for the panel's locale test

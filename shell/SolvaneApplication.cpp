@@ -5,6 +5,7 @@
 #include "app/UDMMain.h"
 #include "shell/ErrorMessage.h"
 #include "shell/ImageLists.h"
+#include "shell/QtTranslations.h"
 #include "shell/UFrmMain.h"
 #include "panel/SpinEdit.h"
 
@@ -26,6 +27,7 @@ SolvaneApplication::SolvaneApplication(int& argc, char** argv)
     setApplicationName("Solvane");
     // Lets the desktop match the windows with the menu entry and its icon.
     setDesktopFileName("cn.solvane.Solvane");
+    if (LoadQtTranslation(m_qtTranslator, QLocale::system())) installTranslator(&m_qtTranslator);
     SetUserDecimalSeparator(SpinEdit::LocaleDecimalSeparator());
     setWindowIcon(MainWindowImage(kWindowImage));
 }

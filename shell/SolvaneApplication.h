@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 #include <string>
 
 #include "app/RuntimeLayout.h"
@@ -9,9 +10,9 @@
 #include "platform/QtDocumentViewer.h"
 #include "shell/QtMessageBoxService.h"
 
-// The application object: title and help file, the message-box service, the busy cursor and
-// the document viewer of the spreadsheet exports, the default error handler, and the owner of
-// the main data module (DMMain) and the main window (FrmMain).
+// The application object: title and help file, Qt's own texts in Chinese, the message-box
+// service, the busy cursor and the document viewer of the spreadsheet exports, the default error
+// handler, and the owner of the main data module (DMMain) and the main window (FrmMain).
 class SolvaneApplication : public QApplication {
     Q_OBJECT
 
@@ -19,7 +20,6 @@ public:
     static constexpr const char* kTitle = "Solvane - 光电系统设计";
     // A bare file name, found in the program's folder (beside the executable or installed).
     static constexpr const char* kHelpFile = "帮助.chm";
-    static constexpr const char* kHelpViewer = "xchm";
     // The sun of the quick calculation panel, in the main window's image list.
     static constexpr int kWindowImage = 9;
 
@@ -43,6 +43,7 @@ public:
     void ShutDown();
 
 private:
+    QTranslator m_qtTranslator;
     QtMessageBoxService m_messageBoxes;
     MessageBoxService* m_previousMessageBoxes;
     QtBusyCursor m_busyCursor;

@@ -24,6 +24,7 @@
 #include "screens/UFrmUnit.h"
 #include "shell/ClickLabel.h"
 #include "shell/ErrorMessage.h"
+#include "shell/HelpWindow.h"
 #include "shell/ImageLists.h"
 #include "shell/SolvaneApplication.h"
 #include "shell/StandardActions.h"
@@ -250,10 +251,12 @@ void TFrmMain::actPVcomputeExecute() { menuControlPanelClick(); }
 void TFrmMain::menuControlPanelClick() { ShowChildForm<TFrmControlPanel>(); }
 
 void TFrmMain::actHelpExecute() {
-    // The viewer gets the help file as one argument: a folder with blanks needs no quoting.
-    Desktop().StartDetached(
-        SolvaneApplication::kHelpViewer,
-        {QString::fromStdString(DMMain->ProgramFolder()) + SolvaneApplication::kHelpFile});
+    // The guide in the program's own window (it wraps Chinese text at any width and can
+    // search); one window, brought forward when it is open already.
+    if (!m_help) m_help = new HelpWindow(this);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
 }
 
 void TFrmMain::actAboutExecute() {

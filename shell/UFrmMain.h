@@ -11,6 +11,7 @@ class QMenu;
 class QStatusBar;
 class QToolBar;
 class ClickLabel;
+class HelpWindow;
 
 // The main window: a maximised frame whose multiple-document area hosts the screens as child
 // windows, with the menu bar, the tool bar and the status bar. Every screen but the two modal
@@ -29,6 +30,8 @@ public:
     }
     ChildFormManager& ChildForms() { return m_childForms; }
     QMdiArea* MdiArea() const { return m_mdiArea; }
+    // The guide's window, once "帮助" has opened it.
+    HelpWindow* Help() const { return m_help; }
 
     void FormActivate();
     void FormClose();
@@ -89,6 +92,7 @@ private:
 
     QMdiArea* m_mdiArea;
     ChildFormManager m_childForms;
+    HelpWindow* m_help = nullptr;
     // Set when the window that had the focus before was a message box: the activation that
     // follows its closing does not open the panel again, so that a message shown on activation
     // cannot come back for ever.

@@ -1,9 +1,12 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "app/AppError.h"
 #include "app/RuntimeLayout.h"
@@ -36,7 +39,6 @@ protected:
         Place("portable/data/tmpData.db", "delivered");
         return m_root.File("portable/");
     }
-    static bool IsRoot() { return geteuid() == 0; }
 
     TempFolder m_root;
 };
@@ -74,15 +76,48 @@ TEST_F(LayoutFixture, InstallationReadsItsShareFolderAndGivesTheUserACopy) {
               1);
 }
 
-TEST_F(LayoutFixture, ReadOnlyPortableFolderGivesTheUserACopy) {
-    if (IsRoot()) GTEST_SKIP() << "root may write a read-only folder";
-    const std::string folder = Portable();
-    chmod((folder + "data").c_str(), 0555);
-    const RuntimeLayout layout = FindRuntimeLayout(folder, User());
-    chmod((folder + "data").c_str(), 0755);
-    EXPECT_EQ(layout.programFolder, folder);
-    EXPECT_TRUE(layout.usesUserCopy);
-    EXPECT_EQ(layout.databaseFile, UserCopy());
+namespace {
+
+// Runs the check as the ordinary user "nobody" when the tests run as root (as `make test` does),
+// since root may write a read-only folder; as any other user it runs as that user. The check
+// must lay out its own files: the root's fixture folders are not the user's.
+void AsOrdinaryUser(const std::function<void()>& check) {
+    if (geteuid() != 0) return check();
+    const uid_t nobody = 65534;
+    const gid_t nogroup = 65534;
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const bool dropped = setgroups(0, nullptr) == 0 &&
+                             setresgid(nogroup, nogroup, nogroup) == 0 &&
+                             setresuid(nobody, nobody, nobody) == 0 && geteuid() == nobody;
+        if (!dropped) _exit(3);
+        check();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the check as an ordinary user ended abnormally";
+    ASSERT_NE(WEXITSTATUS(status), 3) << "could not become the user nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the check as an ordinary user failed (see above)";
+}
+
+}  // namespace
+
+TEST(ReadOnlyPortableFolder, GivesTheUserACopy) {
+    AsOrdinaryUser([] {
+        TempFolder root;
+        const std::string folder = root.File("portable/");
+        fs::create_directories(folder + "data");
+        WriteFile(folder + "data/tmpData.db", "delivered");
+        const UserFolders user{root.File("home/data/"), root.File("home/config/")};
+        chmod((folder + "data").c_str(), 0555);
+        const RuntimeLayout layout = FindRuntimeLayout(folder, user);
+        chmod((folder + "data").c_str(), 0755);
+        EXPECT_EQ(layout.programFolder, folder);
+        EXPECT_TRUE(layout.usesUserCopy);
+        EXPECT_EQ(layout.databaseFile, root.File("home/data/solvane/tmpData.db"));
+    });
 }
 
 TEST_F(LayoutFixture, AnExistingCopyIsNeverOverwritten) {

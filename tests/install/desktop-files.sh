@@ -28,6 +28,16 @@ for page in "${!titles[@]}"; do
   iconv -f GBK -t UTF-8 "$work/toc.hhc" | grep -q "value=\"${titles[$page]}\"" ||
     fail "contents miss '${titles[$page]}'"
 done
+# Every page of the guide is compiled in and listed in the contents (which the help window's
+# contents and search follow): a new chapter cannot be left out of either.
+for page in "$source"/docs/help/*.html; do
+  name=$(basename "$page")
+  grep -qxF "$name" "$source/docs/help/solvane-help.hhp" || fail "$name not listed in solvane-help.hhp"
+  grep -qF "value=\"$name\"" "$source/docs/help/toc.hhc" || fail "$name not in the contents toc.hhc"
+done
+# A CHM reader's index and search have something to show: the key words and a full-text index.
+iconv -f GBK -t UTF-8 "$work/index.hhk" | grep -q 'value="计算书"' || fail "the help file's index lacks 计算书"
+[[ -s "$work/\$FIftiMain" ]] || fail "the help file has no full-text index"
 # The worked example carries the program's numbers.
 grep -q "91.4 W" "$work/example.html" && grep -q "118.4 W" "$work/example.html" ||
   fail "the worked example lost its results"

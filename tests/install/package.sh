@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package: built with CPack into a temporary folder, its contents and dependencies
-# read with dpkg-deb, then installed into and removed from a throw-away root (never the
-# machine): the program runs from there, and removing it leaves a user's data alone.
+# The Debian package: built with CPack into a temporary folder, checked by lintian (no error, no
+# warning), its contents and dependencies read with dpkg-deb, then installed into and removed
+# from a throw-away root (never the machine): the program runs from there, the server unit's
+# links go with the package, and removing it leaves a user's data alone.
 #   package.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -18,7 +19,11 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for library in libqt6widgets6 libqt6gui6 libqt6charts6 libsqlite3-0 libcurl4 libzip4 libc6; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
-grep -q "xchm" <<<"$(dpkg-deb --field "$deb" Recommends)" || fail "xchm not recommended"
+grep -q "qt6-translations-l10n" <<<"$depends" || fail "Depends lacks Qt's translations: $depends"
+
+# Debian's checker, as for any package of the archive (root may run it: the .deb is only read).
+lintian_out=$(lintian --allow-root --fail-on error,warning "$deb" 2>&1) ||
+  fail "lintian finds errors or warnings:"$'\n'"$lintian_out"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for file in ./usr/bin/solvane ./usr/bin/solvane-size \
@@ -28,7 +33,9 @@ for file in ./usr/bin/solvane ./usr/bin/solvane-size \
             ./usr/share/metainfo/cn.solvane.Solvane.metainfo.xml \
             ./usr/share/icons/hicolor/scalable/apps/cn.solvane.Solvane.svg \
             ./usr/share/icons/hicolor/48x48/apps/cn.solvane.Solvane.png \
-            ./usr/share/man/man1/solvane-size.1; do
+            ./usr/share/man/man1/solvane-size.1.gz ./usr/share/doc/solvane/copyright \
+            ./usr/share/doc/solvane/changelog.gz \
+            ./usr/lib/systemd/system/solvane-sunrate-server.service; do
   grep -qxF "$file" <<<"$contents" || fail "$file not in the package"
 done
 # Nothing of the build or the tests goes along.
@@ -46,8 +53,18 @@ grep -q '118.4 W' <<<"$out" || fail "installed solvane-size: $out"
 
 mkdir -p "$root/home/anna/.local/share/solvane"
 echo "anna's projects" >"$root/home/anna/.local/share/solvane/tmpData.db"
+
+# An administrator enables the coefficient server; removing the package masks the unit (its
+# program is gone), purging removes the links and the mask: nothing of the unit stays behind.
+unit=solvane-sunrate-server.service
+wants=$root/etc/systemd/system/multi-user.target.wants/$unit
+mkdir -p "$(dirname "$wants")"
+ln -s "/usr/lib/systemd/system/$unit" "$wants"  # what "systemctl enable" makes
+"${dpkg_root[@]}" --remove solvane >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --remove failed"; }
+[[ $(readlink "$root/etc/systemd/system/$unit") == /dev/null ]] || fail "removal did not mask the unit"
 "${dpkg_root[@]}" --purge solvane >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --purge failed"; }
 [[ ! -e "$root/usr/bin/solvane" && ! -e "$root/usr/share/solvane" ]] || fail "files left after purge"
+[[ ! -L "$wants" && ! -L "$root/etc/systemd/system/$unit" ]] || fail "the unit's links left after purge"
 [[ $(cat "$root/home/anna/.local/share/solvane/tmpData.db") == "anna's projects" ]] ||
   fail "removing the package touched a user's data"
 echo "$fields"

@@ -18,6 +18,7 @@
 #include "app/AppError.h"
 #include "app/ExecutablePath.h"
 #include "app/UDMMain.h"
+#include "shell/HelpWindow.h"
 #include "shell/UAbout.h"
 #include "shell/UFrmDocBase.h"
 #include "shell/UFrmMain.h"
@@ -419,15 +420,21 @@ private slots:
 
     // --- help, links, dialogs ------------------------------------------------------------
 
-    void helpStartsTheViewerOnTheHelpFile() {
+    void helpOpensTheGuideInOneWindow() {
         StartAndShow();
         RecordingDesktop desktop;
         FrmMain->actHelp->trigger();
-        QCOMPARE(desktop.Started().size(), 1u);
-        QCOMPARE(desktop.Started()[0].first, QString("xchm"));
-        // One argument, however many blanks the folder has: no quotes, no shell.
-        QCOMPARE(desktop.Started()[0].second,
-                 QStringList{QString::fromStdString(DMMain->ProgramFolder()) + "帮助.chm"});
+        HelpWindow* help = FrmMain->Help();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->CurrentPage(), QString("index.html"));
+        QVERIFY(help->helpBrowser->toPlainText().contains("欢迎使用 Solvane"));
+        QVERIFY(desktop.Started().empty());  // no outside viewer
+        help->ShowPage("report.html");
+        FrmMain->actHelp->trigger();  // the open window comes forward as it is
+        QCOMPARE(FrmMain->Help(), help);
+        QCOMPARE(FrmMain->findChildren<HelpWindow*>().size(), 1);
+        QCOMPARE(help->CurrentPage(), QString("report.html"));
     }
 
     void statusBarLinkOpensTheUpdatePage_data() {
