@@ -3,7 +3,9 @@
 #include "app/IniFile.h"
 #include "app/TextConversion.h"
 #include "app/WebHost.h"
+#include "store/EquipmentTables.h"
 #include "store/Schemas.h"
+#include "store/UDMEquipment.h"
 #include "store/UDMSuntime.h"
 #include "store/UDMUnit.h"
 
@@ -19,6 +21,7 @@ TDMMain::TDMMain(RuntimeLayout layout) : tmpSchema(connectionManager), m_layout(
 TDMMain::~TDMMain() {
     if (DMSuntime == m_suntime.get()) DMSuntime = nullptr;
     if (DMUnit == m_unit.get()) DMUnit = nullptr;
+    if (DMEquipment == m_equipment.get()) DMEquipment = nullptr;
 }
 
 void TDMMain::DataModuleCreate(StartupReporter& reporter) {
@@ -47,6 +50,8 @@ void TDMMain::OpenConnection() {
         ConnectionManager::kDefaultDefinition,
         ConnectionManager::SqliteConnectionString(m_layout.databaseFile));
     connection = connectionManager.NewConnection(ConnectionManager::kDefaultDefinition);
+    // A copy made by an earlier release gains the tables added since, keeping every row.
+    AddMissingTables(*connection);
 }
 
 void TDMMain::ReadSettings() {
@@ -100,4 +105,12 @@ void TDMMain::OpenReferenceModules() {
         DMUnit = m_unit.get();
         DMUnit->dtMaster.Open();
     }
+}
+
+void TDMMain::OpenEquipmentModule() {
+    if (DMEquipment) return;
+    auto module = std::make_unique<TDMEquipment>(connectionManager);
+    module->Open();
+    m_equipment = std::move(module);
+    DMEquipment = m_equipment.get();
 }

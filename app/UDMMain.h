@@ -8,6 +8,7 @@
 #include "store/ConnectionManager.h"
 #include "store/Schema.h"
 
+class TDMEquipment;
 class TDMSuntime;
 class TDMUnit;
 
@@ -39,6 +40,8 @@ public:
     void ReadSettings();
     // Creates DMSuntime and DMUnit if not set and opens their tables. Failures propagate.
     void OpenReferenceModules();
+    // Creates DMEquipment if not set and opens its tables; made at first use, not at start.
+    void OpenEquipmentModule();
 
     const std::string& ExecutableFolder() const { return m_layout.executableFolder; }
     // Where data/ (templates, the delivered database) and the help file are found.
@@ -73,6 +76,7 @@ private:
     std::string m_webHostProblem;  // set by ReadSettings, reported by DataModuleCreate
     std::unique_ptr<TDMSuntime> m_suntime;
     std::unique_ptr<TDMUnit> m_unit;
+    std::unique_ptr<TDMEquipment> m_equipment;
 };
 
 extern TDMMain* DMMain;

@@ -12,11 +12,13 @@
 #include "app/MessageBox.h"
 #include "app/RuntimeLayout.h"
 #include "app/TextConversion.h"
+#include "cli/EquipmentOutput.h"
 #include "report/OffscreenReport.h"
 #include "sizing/CitySites.h"
 #include "sizing/Extended.h"
 #include "sizing/SizingCalculation.h"
 #include "store/ConnectionManager.h"
+#include "store/EquipmentTables.h"
 #include "store/Sqlite.h"
 #include "store/UDMSuntime.h"
 
@@ -62,6 +64,17 @@ const char* const kHelp =
     "                     where the battery cannot refill), for the other entries given;\n"
     "                     a city whose own figures fail is left out and named on stderr\n"
     "  --report FILE      also write the sizing report, a PDF, to FILE (replaced if it exists)\n"
+    "  --module MODEL     configure the system with this module of the equipment library;\n"
+    "  --battery MODEL    with this battery unit;\n"
+    "  --controller MODEL with this charge controller: the configuration's rules and the\n"
+    "                     bill of materials are printed after the results (and added to the\n"
+    "                     report when all three are given and fit)\n"
+    "  --bom FILE.csv     also write the bill of materials as CSV (UTF-8, '.' decimals;\n"
+    "                     名称,型号,数量,单价,金额, one row per item, then the total)\n"
+    "  --list-equipment   print the equipment library as CSV: kind (组件, 蓄电池, 控制器),\n"
+    "                     model, then 组件: Wp, Vmp, Voc, Imp, Isc, price; 蓄电池: voltage,\n"
+    "                     AH, price; 控制器: PWM|MPPT, system voltages, rated A, max. input\n"
+    "                     V, price\n"
     "  --help             this text\n"
     "\n"
     "Numbers use '.' as decimal separator; --option=value works as well.\n"
@@ -72,8 +85,8 @@ const char* const kHelp =
     "Negative entries and a city outside latitudes 0 to 66 degrees north are refused.\n"
     "\n"
     "Exit status: 0 results printed; 1 coefficient 0 or missing; 2 conversion or arithmetic\n"
-    "error or an entry refused (results computed before it are printed); 3 bad command line;\n"
-    "4 city lookup or other failure.\n";
+    "error or an entry refused (results computed before it are printed); 3 bad command line\n"
+    "(also a model the equipment library does not hold); 4 city lookup or other failure.\n";
 
 struct UsageError : AppError {
     using AppError::AppError;
@@ -94,6 +107,9 @@ struct Options {
     std::optional<std::string> city;
     std::optional<std::string> database;
     std::optional<std::string> report;
+    EquipmentPicks equipment;
+    std::optional<std::string> bom;
+    bool listEquipment = false;
     std::string method = "1";
     std::string efficiency = "80";
     std::string tilt = "best";
@@ -137,11 +153,19 @@ Options ParseOptions(int argc, char** argv) {
         {"--efficiency", &options.efficiency, nullptr},
         {"--tilt", &options.tilt, nullptr},
         {"--report", nullptr, &options.report},
+        {"--module", nullptr, &options.equipment.module},
+        {"--battery", nullptr, &options.equipment.battery},
+        {"--controller", nullptr, &options.equipment.controller},
+        {"--bom", nullptr, &options.bom},
     };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--list-equipment") {
+            options.listEquipment = true;
             continue;
         }
         if (arg == "--check" || arg == "--all-cities") {
@@ -171,6 +195,10 @@ Options ParseOptions(int argc, char** argv) {
         throw UsageError("--all-cities 计算每个城市，不能再给出 --sun 或 --city。");
     if (options.allCities && options.report)
         throw UsageError("--report 写的是一次计算的计算书，不能与 --all-cities 一起使用。");
+    if (options.bom && !options.equipment.Any())
+        throw UsageError("--bom 需要 --module、--battery 或 --controller 中的至少一个。");
+    if (options.allCities && options.equipment.Any())
+        throw UsageError("系统配置针对一次计算，不能与 --all-cities 一起使用。");
     if (options.method != "1" && options.method != "2")
         throw UsageError("选项“--method”需要 1 或 2。");
     BoundedOption("--efficiency", options.efficiency, 10, 100);
@@ -288,6 +316,16 @@ ReportSite ReportSiteOfCity(const std::string& databasePath, const std::string& 
     return site;
 }
 
+// The equipment library of the database; a database that cannot be read is a lookup failure.
+EquipmentLibrary ReadLibrary(const Options& options) {
+    try {
+        const auto connection = SqliteConnection::OpenReadOnly(DatabasePath(options));
+        return ReadEquipmentLibrary(*connection);
+    } catch (const DatabaseError& error) {
+        throw CityError(error.what());
+    }
+}
+
 // Shows the program's messages on the standard error stream.
 class ConsoleMessages : public MessageBoxService {
 public:
@@ -360,6 +398,16 @@ int Run(int argc, char** argv) {
         std::cout << kHelp;
         return kSuccess;
     }
+    if (options.listEquipment) {
+        std::cout << EquipmentLibraryCsv(ReadLibrary(options));
+        return kSuccess;
+    }
+    // The models are looked up before anything is computed: a wrong name is a wrong command.
+    EquipmentLibrary library;
+    if (options.equipment.Any()) {
+        library = ReadLibrary(options);
+        CheckPicks(library, options.equipment);
+    }
     const SizingEntries entries = BuildEntries(options);
     if (options.allCities) {
         std::vector<CitySite> sites;
@@ -379,11 +427,18 @@ int Run(int argc, char** argv) {
     if (!result) return kRefused;
     if (options.check || entries.method == SizingMethod::Two)
         std::cout << result->designLine << '\n' << result->rechargeLine << '\n';
+    std::optional<SystemConfiguration> configuration;
+    if (options.equipment.Any()) {
+        configuration = ConfigureFromLibrary(library, options.equipment, *result);
+        PrintConfiguration(*configuration, std::cout);
+        if (options.bom) WriteBomCsv(*configuration, *options.bom);
+    }
     if (options.report) {
         ReportSite site;
         site.customCoefficient = !options.city;
         if (options.city) site = ReportSiteOfCity(DatabasePath(options), *options.city);
-        WriteSizingReportOffscreen(*result, site, *options.report);
+        WriteSizingReportOffscreen(*result, site, *options.report,
+                                   configuration ? &*configuration : nullptr);
     }
     return kSuccess;
 }
@@ -403,6 +458,8 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const UsageError& error) {
+        return Fail(kUsageError, error.what());
+    } catch (const UnknownModelError& error) {
         return Fail(kUsageError, error.what());
     } catch (const CityError& error) {
         return Fail(kCityError, error.what());

@@ -80,3 +80,7 @@ CREATE TABLE sys_conf (
     theVar   TEXT UNIQUE,
     theValue TEXT
 );
+
+-- The equipment library (equipment_modules, equipment_batteries, equipment_controllers) is
+-- made by the program itself (store/EquipmentTables.cpp), so that an older copy of the
+-- database gains the same tables and rows at start.

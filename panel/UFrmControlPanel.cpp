@@ -24,6 +24,7 @@
 #include "panel/PopupEdit.h"
 #include "panel/SpinEdit.h"
 #include "panel/UFrmMonthChart.h"
+#include "panel/UFrmSystemConfig.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TemplateExport.h"
 #include "report/SavedReport.h"
@@ -206,8 +207,11 @@ void TFrmControlPanel::BuildToolBar() {
     connect(btnMonthChart, &QAction::triggered, this, Guarded([this] { btnMonthChartClick(); }));
     reportItem = NewBarItem("reportItem", "计算书", 11, true);
     connect(reportItem, &QAction::triggered, this, Guarded([this] { reportItemClick(); }));
+    btnSystemConfig = NewBarItem("btnSystemConfig", "系统配置", -1, true);
+    connect(btnSystemConfig, &QAction::triggered, this,
+            Guarded([this] { btnSystemConfigClick(); }));
     SetBarOrder({newreport, dxBarButton1, SaveReport, Cancle, deletereport, exportItem,
-                 btnMonthChart, reportItem, menuExit});
+                 btnMonthChart, reportItem, btnSystemConfig, menuExit});
 }
 
 void TFrmControlPanel::BuildLoadGroup() {
@@ -516,6 +520,11 @@ void TFrmControlPanel::crFomula2Click() {
     if (crFomula2->isChecked()) WriteFormulaTexts(FormulaTexts2);
 }
 
+void TFrmControlPanel::btnSystemConfigClick() {
+    if (!FrmMain) return;
+    FrmMain->ShowChildForm<TFrmSystemConfig>()->Follow(this);
+}
+
 void TFrmControlPanel::btnMonthChartClick() {
     if (!FrmMain) return;
     FrmMain->ShowChildForm<TFrmMonthChart>()->Follow(this);
@@ -583,5 +592,11 @@ ReportSite TFrmControlPanel::ReadSite() const {
 
 void TFrmControlPanel::reportItemClick() {
     if (!Calculate()) return;
-    SaveAndShowSizingReport(*LastResult(), ReadSite());
+    // An open configuration window has followed this calculation: its section goes along.
+    const SystemConfiguration* configuration = nullptr;
+    if (FrmMain)
+        if (auto* config = qobject_cast<TFrmSystemConfig*>(
+                FrmMain->ChildForms().Find(TFrmSystemConfig::staticMetaObject)))
+            if (config->Configuration()) configuration = &*config->Configuration();
+    SaveAndShowSizingReport(*LastResult(), ReadSite(), configuration);
 }

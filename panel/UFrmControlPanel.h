@@ -56,6 +56,8 @@ public:
     void AtnexportExecute();
     // Opens the monthly chart, which then follows every calculation of the panel.
     void btnMonthChartClick();
+    // Opens the system configuration, which then follows every calculation of the panel.
+    void btnSystemConfigClick();
     // "计算书": calculates as F2 and, on success, saves the sizing report as a new PDF under
     // the user's documents folder and shows it.
     void reportItemClick();
@@ -100,6 +102,7 @@ public:
     QLabel* lbRecharge;
     QAction* btnMonthChart;
     QAction* reportItem;  // the bar button "计算书"
+    QAction* btnSystemConfig;  // "系统配置"
 
     CityTreeView* cityTreeList;
     DataSource* dsCity;

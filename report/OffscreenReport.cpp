@@ -4,7 +4,8 @@
 #include <memory>
 
 void WriteSizingReportOffscreen(const SizingResult& result, const ReportSite& site,
-                                const std::string& path) {
+                                const std::string& path,
+                                const SystemConfiguration* configuration) {
     std::unique_ptr<QGuiApplication> application;
     if (!QGuiApplication::instance()) {
         // The command line's -platform wins over QT_QPA_PLATFORM: no display is ever opened.
@@ -15,5 +16,5 @@ void WriteSizingReportOffscreen(const SizingResult& result, const ReportSite& si
         static char* argv[] = {name, option, platform, nullptr};
         application = std::make_unique<QGuiApplication>(argc, argv);
     }
-    WriteSizingReport(result, site, path);
+    WriteSizingReport(result, site, path, configuration);
 }

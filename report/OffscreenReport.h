@@ -8,4 +8,5 @@
 // fonts need an application object, so one is made for the time of the writing on the
 // offscreen platform, which needs no display.
 void WriteSizingReportOffscreen(const SizingResult& result, const ReportSite& site,
-                                const std::string& path);
+                                const std::string& path,
+                                const SystemConfiguration* configuration = nullptr);

@@ -8,11 +8,12 @@
 #include "platform/DocumentViewer.h"
 #include "platform/UserDocuments.h"
 
-std::string SaveAndShowSizingReport(const SizingResult& result, const ReportSite& site) {
+std::string SaveAndShowSizingReport(const SizingResult& result, const ReportSite& site,
+                                    const SystemConfiguration* configuration) {
     const std::string path =
         CreateFreshFile(UserDocumentsFolder(), "计算书", ".pdf", std::time(nullptr));
     try {
-        WriteSizingReport(result, site, path);
+        WriteSizingReport(result, site, path, configuration);
     } catch (...) {
         ::unlink(path.c_str());  // no empty file claims a name for a report that failed
         throw;

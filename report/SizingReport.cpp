@@ -16,6 +16,7 @@
 #include "platform/ZipPackage.h"
 #include "report/MonthlyBars.h"
 #include "sizing/NumberText.h"
+#include "sizing/SystemConfiguration.h"
 
 namespace {
 
@@ -260,6 +261,28 @@ MonthlyBars ChartOf(const SizingResult& result, const ReportSite& site) {
     return bars;
 }
 
+// The configuration and its bill of materials, after the monthly values.
+QString ConfigurationHtml(const SystemConfiguration& c) {
+    QString html = Heading("七、系统配置");
+    for (const std::string& line : c.lines) html += Paragraph(Html(line));
+    html += QString(kTableStartText) + "<tr>";
+    for (const char* label : {"名称", "型号", "数量", "单价(元)", "金额(元)"})
+        html += QString("<td align=\"center\" bgcolor=\"%1\">%2</td>").arg(kLabelColour, label);
+    html += "</tr>";
+    const auto row = [](const QString& name, const QString& model, const QString& count,
+                        const QString& price, const QString& amount) {
+        return "<tr><td>" + name + "</td><td>" + model + "</td><td align=\"right\">" + count +
+               "</td><td align=\"right\">" + price + "</td><td align=\"right\">" + amount +
+               "</td></tr>";
+    };
+    for (const BomLine& line : c.bom)
+        html += row(Html(line.name), Html(line.model), QString::number(line.quantity),
+                    Html(MoneyText(line.unitPrice)), Html(MoneyText(line.amount)));
+    html += row("<b>合计</b>", {}, {}, {}, "<b>" + Html(MoneyText(c.total)) + "</b>");
+    html += "</table>";
+    return html + Paragraph(Html(c.overSizingLine), "margin-top:6px;");
+}
+
 // One piece of the report that is kept whole on a page.
 struct Block {
     qreal height = 0;
@@ -361,7 +384,8 @@ void SetUpReportPage(QPdfWriter& writer) {
     writer.setCreator("Solvane");
 }
 
-QByteArray RenderSizingReport(const SizingResult& result, const ReportSite& site) {
+QByteArray RenderSizingReport(const SizingResult& result, const ReportSite& site,
+                              const SystemConfiguration* configuration) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -369,20 +393,23 @@ QByteArray RenderSizingReport(const SizingResult& result, const ReportSite& site
         QPdfWriter writer(&buffer);
         SetUpReportPage(writer);
         ReportLayout layout(writer);
-        layout.Paint({
+        std::vector<Block> blocks{
             layout.TextBlock(TitleHtml() + SiteHtml(site) + EntriesHtml(result, site)),
             layout.TextBlock(MethodHtml(result) + ResultsHtml(result)),
             layout.TextBlock(MonthlyHtml(result), true),
             layout.ChartBlock(ChartOf(result, site)),
             layout.TextBlock(SourceHtml(site)),
-        });
+        };
+        if (configuration && configuration->Complete())
+            blocks.push_back(layout.TextBlock(ConfigurationHtml(*configuration)));
+        layout.Paint(std::move(blocks));
     }
     return bytes;
 }
 
-void WriteSizingReport(const SizingResult& result, const ReportSite& site,
-                       const std::string& path) {
-    const QByteArray bytes = RenderSizingReport(result, site);
+void WriteSizingReport(const SizingResult& result, const ReportSite& site, const std::string& path,
+                       const SystemConfiguration* configuration) {
+    const QByteArray bytes = RenderSizingReport(result, site, configuration);
     ReplaceFileAtomically(path,
                           std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

@@ -78,6 +78,16 @@ click 28 438   # 计算方法二
 xdotool key F2
 sleep 2
 import -window root -crop $panel_crop +repage "$out/method2.png"
+# Its system configuration with the guide's example models, then closed again.
+xdotool mousemove 675 133 click 1   # 系统配置 on the panel's tool bar
+sleep 2
+pick() { xdotool mousemove 660 "$1" click 1; sleep 1; for ((i = 0; i < $2; i++)); do xdotool key Down; done; xdotool key Return; sleep 1; }
+pick 126 2   # 36片单晶组件 100W
+pick 154 1   # 铅酸蓄电池 12V 100AH
+pick 182 2   # PWM控制器 30A
+import -window root -crop 797x632+241+56 +repage "$out/system-config.png"
+xdotool mousemove 365 93 click 1    # 关闭
+sleep 1
 xdotool mousemove 537 133 click 1   # 月度图表 on the panel's tool bar
 sleep 3
 import -window root "$out/month-chart.png"
@@ -98,5 +108,7 @@ sleep 2
 import -window root "$out/project-lines.png"
 # The same page shows the totals line under the equipment list.
 import -window root -crop 695x380+585+400 +repage "$out/project-total.png"
-menu_item 59 3   # 功能 → 城市日照定义
+menu_item 59 4   # 功能 → 城市日照定义
 import -window root "$out/suntime.png"
+menu_item 59 3   # 功能 → 设备库
+import -window root -crop 797x632+241+56 +repage "$out/equipment.png"

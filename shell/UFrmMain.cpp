@@ -18,6 +18,7 @@
 #include "app/UDMMain.h"
 #include "platform/DesktopServices.h"
 #include "screens/UFrmCurrencyPairChart.h"
+#include "screens/UFrmEquipment.h"
 #include "screens/UFrmLocation.h"
 #include "screens/UFrmProjects.h"
 #include "screens/UFrmSuntime.h"
@@ -34,6 +35,7 @@
 #include "shell/UFrmStartSet.h"
 #include "shell/WebAddresses.h"
 #include "panel/UFrmControlPanel.h"
+#include "store/UDMEquipment.h"
 #include "store/UDMSuntime.h"
 #include "store/UDMUnit.h"
 
@@ -131,10 +133,11 @@ void TFrmMain::BuildMenus() {
     menuCurrPairChart->setVisible(false);
     menuProject = NewMainAction(this, "menuProject", "工程项目管理", "工程项目管理", -1);
     menuUnit = NewMainAction(this, "menuUnit", "单位定义", "单位定义", -1);
+    menuEquipment = NewMainAction(this, "menuEquipment", "设备库", "设备库", -1);
     menuSuntime = NewMainAction(this, "menuSuntime", "城市日照定义", "城市日照定义", -1);
     menuLocation = NewMainAction(this, "menuLocation", "各城市经纬度查询", "各城市经纬度查询", -1);
     subMenuFunction->addActions(
-        {menuCurrPairChart, menuProject, menuUnit, menuSuntime, menuLocation});
+        {menuCurrPairChart, menuProject, menuUnit, menuEquipment, menuSuntime, menuLocation});
 
     subMenuHelp = bar->addMenu("帮助");
     subMenuHelp->setObjectName("subMenuHelp");
@@ -148,6 +151,7 @@ void TFrmMain::BuildMenus() {
     connect(menuCurrPairChart, &QAction::triggered, this, &TFrmMain::menuCurrPairChartClick);
     connect(menuProject, &QAction::triggered, this, &TFrmMain::menuProjectClick);
     connect(menuUnit, &QAction::triggered, this, &TFrmMain::menuUnitClick);
+    connect(menuEquipment, &QAction::triggered, this, &TFrmMain::menuEquipmentClick);
     connect(menuSuntime, &QAction::triggered, this, &TFrmMain::menuSuntimeClick);
     connect(menuLocation, &QAction::triggered, this, &TFrmMain::menuLocationClick);
 }
@@ -209,7 +213,7 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    if (!UnitsSavedOrDiscarded()) {
+    if (!UnitsSavedOrDiscarded() || !EquipmentSavedOrDiscarded()) {
         event->ignore();
         return;
     }
@@ -231,6 +235,21 @@ bool TFrmMain::UnitsSavedOrDiscarded() {
     if (answer == MsgResult::No) return true;
     try {
         DMUnit->SaveRecord();
+    } catch (...) {
+        ShowErrorMessage(CurrentErrorText());
+        return false;
+    }
+    return true;
+}
+
+bool TFrmMain::EquipmentSavedOrDiscarded() {
+    if (!DMEquipment || !DMEquipment->HasUnsavedChanges()) return true;
+    const MsgResult answer = Messages().Show({"是否保存？", "设备库已经被修改，确定是否保存？",
+                                              MsgButtons::YesNoCancel, MsgIcon::Question, 2});
+    if (answer == MsgResult::Cancel) return false;
+    if (answer == MsgResult::No) return true;
+    try {
+        DMEquipment->SaveRecord();
     } catch (...) {
         ShowErrorMessage(CurrentErrorText());
         return false;
@@ -284,6 +303,8 @@ void TFrmMain::menuCurrPairChartClick() { ShowChildForm<TFrmCurrencyPairChart>()
 void TFrmMain::menuProjectClick() { ShowChildForm<TFrmProjects>(); }
 
 void TFrmMain::menuUnitClick() { ShowChildForm<TFrmUnit>(); }
+
+void TFrmMain::menuEquipmentClick() { ShowChildForm<TFrmEquipment>(); }
 
 void TFrmMain::menuSuntimeClick() { ShowChildForm<TFrmSuntime>(); }
 

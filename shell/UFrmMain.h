@@ -45,6 +45,7 @@ public:
     void menuCurrPairChartClick();
     void menuProjectClick();
     void menuUnitClick();
+    void menuEquipmentClick();
     void menuSuntimeClick();
     void menuLocationClick();
     void menuControlPanelClick();
@@ -65,6 +66,7 @@ public:
     QAction* menuCurrPairChart;
     QAction* menuProject;
     QAction* menuUnit;
+    QAction* menuEquipment;  // the equipment library, after the units
     QAction* menuSuntime;
     QAction* menuLocation;
     QMenu* subMenuHelp;
@@ -82,6 +84,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Asks whether to save units left pending; false when the user cancels or the save fails.
     bool UnitsSavedOrDiscarded();
+    // The same for the equipment library.
+    bool EquipmentSavedOrDiscarded();
 
 private:
     void BuildActions();

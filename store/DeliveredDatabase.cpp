@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/AppError.h"
+#include "store/EquipmentTables.h"
 #include "store/Sqlite.h"
 
 namespace {
@@ -331,6 +332,7 @@ void CreateDeliveredDatabase(const std::string& databasePath, const std::string&
             InsertMonths(*db, months);
             InsertUnits(*db, units);
             InsertConfiguration(*db, conf);
+            CreateEquipmentTables(*db);
             db->Commit();
         } catch (const DatabaseError& e) {
             db->Rollback();

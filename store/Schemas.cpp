@@ -121,6 +121,33 @@ void AddProjectsSchema(Schema& schema) {
                         Text("unitw", 255), Integer("usehours")}});
 }
 
+void AddEquipmentSchema(Schema& schema) {
+    auto real = [](const char* name) { return FieldDef{name, FieldType::Float}; };
+    schema.AddDataset({"equipment_modules",
+                       kConnection,
+                       "equipment_modules",
+                       "SELECT\n    model, wp, vmp, voc, imp, isc, price\n  FROM\n"
+                       "    equipment_modules\n  WHERE {Where}\n",
+                       {},
+                       {Key(Text("model", 60)), real("wp"), real("vmp"), real("voc"), real("imp"),
+                        real("isc"), real("price")}});
+    schema.AddDataset({"equipment_batteries",
+                       kConnection,
+                       "equipment_batteries",
+                       "SELECT\n    model, voltage, capacity, price\n  FROM\n"
+                       "    equipment_batteries\n  WHERE {Where}\n",
+                       {},
+                       {Key(Text("model", 60)), real("voltage"), real("capacity"), real("price")}});
+    schema.AddDataset({"equipment_controllers",
+                       kConnection,
+                       "equipment_controllers",
+                       "SELECT\n    model, ctype, voltages, rated, maxinput, price\n  FROM\n"
+                       "    equipment_controllers\n  WHERE {Where}\n",
+                       {},
+                       {Key(Text("model", 60)), Text("ctype", 10), Text("voltages", 30),
+                        real("rated"), real("maxinput"), real("price")}});
+}
+
 std::vector<FieldDef> UnitTableFields() { return {Integer("pGUID"), Text("unitname", 10)}; }
 
 std::vector<FieldDef> ProjectsMasterTableFields() {

@@ -22,6 +22,9 @@ void AddSuntimeSchema(Schema& schema);
 // "projectsm" and "projectsd"
 void AddProjectsSchema(Schema& schema);
 
+// The equipment library: "equipment_modules", "equipment_batteries", "equipment_controllers"
+void AddEquipmentSchema(Schema& schema);
+
 // The in-memory field lists that differ from their schema datasets.
 std::vector<FieldDef> UnitTableFields();            // pGUID not required in memory
 std::vector<FieldDef> ProjectsMasterTableFields();  // protitle and editdate required in memory

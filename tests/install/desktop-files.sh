@@ -20,6 +20,7 @@ declare -A titles=(
   [files.html]="数据文件的位置" [commandline.html]="命令行工具"
   [method2.html]="计算方法二" [monthly.html]="逐月日照与最差月份"
   [projectcalc.html]="按工程设计系统" [report.html]="计算书" [server.html]="自建日照系数服务器"
+  [equipment.html]="设备库与系统配置"
 )
 for page in "${!titles[@]}"; do
   [[ -f "$work/$page" ]] || fail "page $page missing from the help file"

@@ -28,7 +28,8 @@ lintian_out=$(lintian --allow-root --fail-on error,warning "$deb" 2>&1) ||
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for file in ./usr/bin/solvane ./usr/bin/solvane-size \
             ./usr/share/solvane/data/tmpData.db ./usr/share/solvane/data/danjiacount.xltx \
-            ./usr/share/solvane/data/export1.xltx ./usr/share/solvane/帮助.chm \
+            ./usr/share/solvane/data/export1.xltx ./usr/share/solvane/data/bom.xltx \
+            ./usr/share/solvane/帮助.chm \
             ./usr/share/applications/cn.solvane.Solvane.desktop \
             ./usr/share/metainfo/cn.solvane.Solvane.metainfo.xml \
             ./usr/share/icons/hicolor/scalable/apps/cn.solvane.Solvane.svg \

@@ -305,8 +305,10 @@ private slots:
         }
         QCOMPARE(all,
                  (QStringList{"newreport", "dxBarButton1", "SaveReport", "Cancle", "deletereport",
-                              "export", "btnMonthChart", "reportItem", "menuExit"}));
-        QCOMPARE(shown, (QStringList{"计算(F2)", "导出到价格核算", "月度图表", "计算书", "关闭"}));
+                              "export", "btnMonthChart", "reportItem", "btnSystemConfig",
+                              "menuExit"}));
+        QCOMPARE(shown, (QStringList{"计算(F2)", "导出到价格核算", "月度图表", "计算书", "系统配置",
+                                     "关闭"}));
         QCOMPARE(m_panel->dxBarButton1->toolTip(), QString("计算(F2)"));
         QCOMPARE(m_panel->exportItem->toolTip(), QString("导出到价格核算"));
         QCOMPARE(m_panel->Atnexport->text(), QString("导出到价格核算"));

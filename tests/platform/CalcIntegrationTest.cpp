@@ -13,7 +13,9 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/BomWorkbook.h"
 #include "platform/TemplateExport.h"
+#include "sizing/SystemConfiguration.h"
 #include "support/SavedWorkbook.h"
 #include "support/TempFolder.h"
 
@@ -106,6 +108,49 @@ TEST(CalcIntegrationTest, LibreOfficeReadsTheInputsAndRecalculates) {
     // 91 W * 1.80 + 2 * 800 + 1 * 350 + 800 + 91 W * (0.30 + 0.20 + 0.50) = 3004.80
     EXPECT_EQ(cell(21, 1), "合计");
     EXPECT_EQ(cell(21, 6), "3,004.80");
+}
+
+TEST(CalcIntegrationTest, LibreOfficeReadsTheBillOfMaterials) {
+    TestDocumentsFolder docs;
+    const ModuleModel module{"36片单晶组件 100W", 100, 18.0, 21.6, 5.56, 6.0, 230};
+    const BatteryModel battery{"铅酸蓄电池 12V 100AH", 12, 100, 600};
+    const ControllerModel controller{"PWM控制器 30A", "PWM", "12/24", 30, 50, 110};
+    const SystemConfiguration configuration =
+        ConfigureSystem({24, 182.6, 71.4}, &module, &battery, &controller);
+    const std::string saved = SaveBomWorkbook(
+        configuration, std::string(SOLVANE_RUNTIME_DIR) + "/data/bom.xltx");
+
+    // Read back as the file holds it: counts and money are numbers, not texts.
+    const SavedWorkbook book(saved);
+    EXPECT_EQ(book.Value("C5"), "36片单晶组件 100W");
+    EXPECT_EQ(book.Cell("D5").attribute("t").as_string(), std::string());
+    EXPECT_EQ(book.Value("D5"), "2");
+    EXPECT_EQ(book.Cell("F8").attribute("t").as_string(), std::string());
+    EXPECT_EQ(book.Value("F8"), "1770");
+    EXPECT_EQ(book.Value("B8"), "合计");
+
+    TempFolder work;
+    const int status = RunProgram(
+        {"soffice", "--headless", "--norestore",
+         "-env:UserInstallation=file://" + work.File("profile"), "--convert-to",
+         "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", work.File("out"), saved},
+        std::chrono::seconds(240));
+    ASSERT_EQ(status, 0) << "soffice (package libreoffice-calc) did not convert the workbook";
+    const auto rows = ParseCsv(ReadFile(work.File("out/" + fs::path(saved).stem().string() + ".csv")));
+    auto cell = [&](std::size_t row, std::size_t column) {
+        return row <= rows.size() && column <= rows[row - 1].size() ? rows[row - 1][column - 1]
+                                                                    : std::string("<none>");
+    };
+    EXPECT_EQ(cell(1, 2), "光伏系统配置清单");
+    EXPECT_EQ(cell(2, 3), "系统电压 24 V，需求电池板功率 182.6 W，需求蓄电池容量 71.4 AH");
+    EXPECT_EQ(cell(4, 2), "名称");
+    EXPECT_EQ(cell(5, 2), "光伏组件");
+    EXPECT_EQ(cell(5, 4), "2");
+    EXPECT_EQ(cell(5, 5), "230.00");
+    EXPECT_EQ(cell(6, 6), "1200.00");
+    EXPECT_EQ(cell(7, 3), "PWM控制器 30A");
+    EXPECT_EQ(cell(8, 6), "1770.00");
+    EXPECT_EQ(cell(10, 2), "超配：方阵 200 W ÷ 需求 182.6 W = 109.5%，超出 9.5%");
 }
 
 }  // namespace

@@ -154,8 +154,8 @@ private slots:
                  (QStringList{"menuSysContral(hidden)", "menuViewLog(hidden)", "menuSetup(hidden)",
                               "menuControlPanel", "|", "dxBarButton1"}));
         QCOMPARE(VisibleNames(menus[1]->menu()->actions()),
-                 (QStringList{"menuCurrPairChart(hidden)", "menuProject", "menuUnit", "menuSuntime",
-                              "menuLocation"}));
+                 (QStringList{"menuCurrPairChart(hidden)", "menuProject", "menuUnit",
+                              "menuEquipment", "menuSuntime", "menuLocation"}));
         QCOMPARE(VisibleNames(menus[2]->menu()->actions()),
                  (QStringList{"dxBarButton2", "dxBarButton3"}));
 
@@ -186,6 +186,7 @@ private slots:
             {"menuCurrPairChart", "Currence Pair Chart", "Currence Pair Chart", -1},
             {"menuProject", "工程项目管理", "工程项目管理", -1},
             {"menuUnit", "单位定义", "单位定义", -1},
+            {"menuEquipment", "设备库", "设备库", -1},
             {"menuSuntime", "城市日照定义", "城市日照定义", -1},
             {"menuLocation", "各城市经纬度查询", "各城市经纬度查询", -1},
         };
@@ -235,6 +236,7 @@ private slots:
         row("menuCurrPairChart", "TFrmCurrencyPairChart", "Currency Pair Chart");
         row("menuProject", "TFrmProjects", "工程项目管理");
         row("menuUnit", "TFrmUnit", "单位定义");
+        row("menuEquipment", "TFrmEquipment", "设备库");
         row("menuSuntime", "TFrmSuntime", "城市日照定义");
         row("menuLocation", "TFrmLocation", "各城市经纬度查询");
     }
