@@ -2,29 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "sizing/SolarGeometry.h"
 
 namespace {
 
 constexpr std::array<int, 12> kAverageDay = {17,  47,  75,  105, 135, 162,
                                              198, 228, 258, 288, 318, 344};
-constexpr double kSolarConstant = 1367;  // W/m2
-constexpr double kGroundReflectance = 0.2;
 
-double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
-double Degrees(double radians) { return radians * 180 / std::numbers::pi; }
-double SinDeg(double degrees) { return std::sin(Radians(degrees)); }
-double CosDeg(double degrees) { return std::cos(Radians(degrees)); }
-double TanDeg(double degrees) { return std::tan(Radians(degrees)); }
-
-// arccos in degrees, its argument clamped to -1..1: beyond them the sun never sets or rises.
-double ArcCosDeg(double x) { return Degrees(std::acos(std::clamp(x, -1.0, 1.0))); }
-
-// cos(a) cos(delta) sin(ws) + ws sin(a) sin(delta), ws as a factor in radians.
-double BeamFactor(double angle, double declination, double sunsetAngle) {
-    return CosDeg(angle) * CosDeg(declination) * SinDeg(sunsetAngle) +
-           Radians(sunsetAngle) * SinDeg(angle) * SinDeg(declination);
-}
+using solar::ArcCosDeg;
+using solar::BeamFactor;
+using solar::CosDeg;
+using solar::kGroundReflectance;
+using solar::SinDeg;
+using solar::TanDeg;
 
 // The monthly diffuse fraction for a clearness index; the curve depends on the day length.
 // Beyond the clearness the curves were fitted for they leave 0..1 (a month clearer than the
@@ -45,13 +36,10 @@ TiltedSunshine::TiltedSunshine(const std::array<double, 12>& horizontal, double 
         Month& m = m_months[i];
         const double n = kAverageDay[i];
         m.horizontal = horizontal[i];
-        m.declination = 23.45 * SinDeg(360 * (284 + n) / 365);
-        m.sunsetAngle = ArcCosDeg(-TanDeg(latitude) * TanDeg(m.declination));
+        m.declination = solar::Declination(n);
+        m.sunsetAngle = solar::SunsetAngle(latitude, m.declination);
         m.horizontalBeam = BeamFactor(latitude, m.declination, m.sunsetAngle);
-        // Extraterrestrial daily irradiation on the horizontal, J/m2 turned into kWh/m2.
-        const double extraterrestrial = (24 * 3600 * kSolarConstant / std::numbers::pi) *
-                                        (1 + 0.033 * CosDeg(360 * n / 365)) * m.horizontalBeam /
-                                        3'600'000;
+        const double extraterrestrial = solar::Extraterrestrial(n, m.horizontalBeam);
         m.diffuse = DiffuseFraction(m.horizontal / extraterrestrial, m.sunsetAngle);
     }
 }

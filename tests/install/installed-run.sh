@@ -48,5 +48,9 @@ out=$(run "$stage/usr/bin/solvane-startup-probe" find 千瓦时测) || fail "sec
 # The command-line tool of the installation reads the same cities.
 out=$(run "$stage/usr/bin/solvane-size" --city 北京市) || fail "solvane-size: $out"
 grep -q '需求电池板功率：118.4 W' <<<"$out" || fail "solvane-size: $out"
+# The day-by-day record is read from the read-only installation, never copied to the user.
+out=$(run "$stage/usr/bin/solvane-size" --city 重庆市 --weather) || fail "weather check: $out"
+grep -q '供电保证率 88.99%' <<<"$out" || fail "weather check: $out"
+ls -A "$home/.local/share/solvane" | grep -q dailyghi && fail "the record was copied to the user"
 [[ $(sha256sum <"$installed_db") == "$before" ]] || fail "the installed database changed"
 echo "installed-run: ok"
