@@ -15,6 +15,9 @@
 #include "cli/EquipmentOutput.h"
 #include "report/ReportModule.h"
 #include "sizing/CitySites.h"
+#include "sizing/CityWeather.h"
+#include "sizing/DailyRecord.h"
+#include "sizing/SizingMethods.h"
 #include "sizing/Extended.h"
 #include "sizing/SizingCalculation.h"
 #include "store/ConnectionManager.h"
@@ -51,9 +54,17 @@ const char* const kHelp =
     "  --database PATH    database for --city and --all-cities (default: the program's database, "
     "see\n"
     "                     solvane-size(1); meant for testing)\n"
-    "  --method 1|2       1 (default): the panel's method one; 2: the panel carries the daily\n"
+    "  --method 1|2|3     1 (default): the panel's method one; 2: the panel carries the daily\n"
     "                     load and refills the rainy days within the recharge days in the\n"
-    "                     design month, on the tilted array, with the system efficiency\n"
+    "                     design month, on the tilted array, with the system efficiency;\n"
+    "                     3: the smallest panel (in steps of 0.1 W) that keeps the supply\n"
+    "                     guarantee through the city's day-by-day weather 1970-2017, with\n"
+    "                     the battery of the entries (needs --city)\n"
+    "  --guarantee P      method three's supply guarantee in percent, 90 to 99.99 (default 99)\n"
+    "  --weather          add the weather check: the design run day by day through the city's\n"
+    "                     record (supply guarantee, days a year without full supply, the\n"
+    "                     longest run of them); with --all-cities three more columns: the\n"
+    "                     guarantee of methods one and two and the panel W of method three\n"
     "  --efficiency N     system efficiency in percent, an integer from 10 to 100 (default 80)\n"
     "  --tilt best|N      tilt of the array: the best one (default) or whole degrees 0 to 90\n"
     "  --check            method one: add the month it is checked against and the recharge\n"
@@ -113,6 +124,8 @@ struct Options {
     std::string method = "1";
     std::string efficiency = "80";
     std::string tilt = "best";
+    std::string guarantee = "99";
+    bool weather = false;
     bool check = false;
     bool allCities = false;
     bool help = false;
@@ -128,6 +141,22 @@ int BoundedOption(const char* name, const std::string& text, int minimum, int ma
     if (value < minimum || value > maximum)
         throw UsageError(std::string("选项“") + name + "”需要" + std::to_string(minimum) + "到" +
                          std::to_string(maximum) + "之间的整数。");
+    return value;
+}
+
+// Method three's supply guarantee: a percentage from 90 to 99.99.
+constexpr double kMinGuarantee = 90.0;
+constexpr double kMaxGuarantee = 99.99;
+
+double GuaranteeOption(const std::string& text) {
+    double value = 0;
+    try {
+        value = ToDouble(StrToFloat(text, '.'));
+    } catch (const AppError&) {
+        value = -1;
+    }
+    if (!(value >= kMinGuarantee && value <= kMaxGuarantee))
+        throw UsageError("选项“--guarantee”需要 90 到 99.99 之间的数（百分比）。");
     return value;
 }
 
@@ -153,6 +182,7 @@ Options ParseOptions(int argc, char** argv) {
         {"--efficiency", &options.efficiency, nullptr},
         {"--tilt", &options.tilt, nullptr},
         {"--report", nullptr, &options.report},
+        {"--guarantee", &options.guarantee, nullptr},
         {"--module", nullptr, &options.equipment.module},
         {"--battery", nullptr, &options.equipment.battery},
         {"--controller", nullptr, &options.equipment.controller},
@@ -168,8 +198,9 @@ Options ParseOptions(int argc, char** argv) {
             options.listEquipment = true;
             continue;
         }
-        if (arg == "--check" || arg == "--all-cities") {
-            (arg == "--check" ? options.check : options.allCities) = true;
+        if (arg == "--check" || arg == "--all-cities" || arg == "--weather") {
+            (arg == "--check" ? options.check
+                              : arg == "--weather" ? options.weather : options.allCities) = true;
             continue;
         }
         std::optional<std::string> value;
@@ -199,8 +230,10 @@ Options ParseOptions(int argc, char** argv) {
         throw UsageError("--bom 需要 --module、--battery 或 --controller 中的至少一个。");
     if (options.allCities && options.equipment.Any())
         throw UsageError("系统配置针对一次计算，不能与 --all-cities 一起使用。");
-    if (options.method != "1" && options.method != "2")
-        throw UsageError("选项“--method”需要 1 或 2。");
+    if (!MethodOfNumber(options.method)) throw UsageError("选项“--method”需要 1、2 或 3。");
+    if (options.method == "3" && !options.city && !options.allCities)
+        throw UsageError("计算方法三按城市的逐日天气计算，请用 --city 给出城市。");
+    GuaranteeOption(options.guarantee);
     BoundedOption("--efficiency", options.efficiency, 10, 100);
     if (options.tilt != "best") BoundedOption("--tilt", options.tilt, 0, 90);
     return options;
@@ -216,14 +249,22 @@ double StrictSpinValue(const std::string& text) {
     }
 }
 
-std::string DefaultDatabase() {
+RuntimeLayout ProgramLayout() {
     UserFolders user;
     try {
         user = UserFoldersFromEnvironment();
     } catch (const AppError&) {
         // Without a home folder there is no user's copy; the delivered database still answers.
     }
-    return DatabaseToRead(FindRuntimeLayout(ExecutableFolder(), user));
+    return FindRuntimeLayout(ExecutableFolder(), user);
+}
+
+std::string DefaultDatabase() { return DatabaseToRead(ProgramLayout()); }
+
+// The day-by-day records, read-only beside the delivered database.
+CityWeather& Weather() {
+    static CityWeather weather(ProgramLayout().programFolder + kDailyArchiveFile);
+    return weather;
 }
 
 // A coefficient typed on the command line: empty counts as 0 like the panel's empty box (and is
@@ -356,17 +397,22 @@ SizingEntries BuildEntries(const Options& options) {
     SizingEntries entries;
     entries.loadPower = StrictSpinValue(options.load);
     entries.workTime = StrictSpinValue(options.hours);
-    entries.method = options.method == "2" ? SizingMethod::Two : SizingMethod::One;
+    entries.method = *MethodOfNumber(options.method);
+    entries.guarantee = GuaranteeOption(options.guarantee);
+    // The report carries the weather check too.
+    const bool weather =
+        options.weather || options.report || entries.method == SizingMethod::Three;
     entries.efficiency = BoundedOption("--efficiency", options.efficiency, 10, 100);
     entries.tilt = options.tilt == "best" ? kBestTiltText : options.tilt;
     if (options.sun) {
         entries.sunRateText = CheckedSunOption(*options.sun);
     } else if (options.city) {
         try {
-            const bool withMonths =
-                options.check || options.report || entries.method == SizingMethod::Two;
+            const bool withMonths = options.check || options.report || weather ||
+                                    MethodOf(entries.method).SizesOnDesignMonth();
             const CitySite site = FindCity(DatabasePath(options), *options.city, withMonths);
             entries = EntriesFor(entries, site);
+            if (weather) Weather().Attach(entries, site.locationId);
         } catch (const DatabaseError& error) {
             throw CityError(error.what());
         }
@@ -417,7 +463,8 @@ int Run(int argc, char** argv) {
         } catch (const DatabaseError& error) {
             throw CityError(error.what());
         }
-        const std::vector<std::string> skipped = WriteAllCitiesTable(sites, entries, std::cout);
+        const std::vector<std::string> skipped = WriteAllCitiesTable(
+            sites, entries, std::cout, options.weather ? &Weather() : nullptr);
         std::cout.flush();
         for (const std::string& city : skipped) std::cerr << "已跳过 " << city << '\n';
         return kSuccess;
@@ -425,8 +472,10 @@ int Run(int argc, char** argv) {
     ConsoleSink sink;
     const std::optional<SizingResult> result = RunSizing(entries, sink, kSeparator);
     if (!result) return kRefused;
-    if (options.check || entries.method == SizingMethod::Two)
+    if (options.check || MethodOf(entries.method).SizesOnDesignMonth())
         std::cout << result->designLine << '\n' << result->rechargeLine << '\n';
+    if (options.weather || entries.method == SizingMethod::Three)
+        std::cout << result->weatherLine << '\n';
     std::optional<SystemConfiguration> configuration;
     if (options.equipment.Any()) {
         configuration = ConfigureFromLibrary(library, options.equipment, *result);

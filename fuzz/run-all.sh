@@ -9,7 +9,7 @@ set -uo pipefail
 build_dir=$1
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
-read -r -a targets <<<"${FUZZ_TARGETS:-fuzz_settings fuzz_numbers fuzz_sizing fuzz_update_answer fuzz_city_tree fuzz_template fuzz_template_sheet fuzz_sunrate_import fuzz_sunrate_request fuzz_configuration}"
+read -r -a targets <<<"${FUZZ_TARGETS:-fuzz_settings fuzz_numbers fuzz_sizing fuzz_update_answer fuzz_city_tree fuzz_template fuzz_template_sheet fuzz_sunrate_import fuzz_sunrate_request fuzz_configuration fuzz_daily_archive}"
 read -r -a flags <<<"${FUZZ_FLAGS:-}"
 
 # Leaks are findings too; UBSan stops at the first report, so each one is a crash file.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -23,6 +24,8 @@
 #include "panel/CityTreeView.h"
 #include "panel/PopupEdit.h"
 #include "panel/SpinEdit.h"
+#include "panel/PanelWindows.h"
+#include "panel/SizingFeed.h"
 #include "panel/UFrmSystemConfig.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TemplateExport.h"
@@ -32,9 +35,12 @@
 #include "shell/ErrorMessage.h"
 #include "shell/UFrmMain.h"
 #include "sizing/CitySites.h"
+#include "sizing/CityWeather.h"
+#include "sizing/DailyRecord.h"
 #include "sizing/NumberText.h"
 #include "sizing/ProjectLoad.h"
 #include "sizing/SizingCalculation.h"
+#include "sizing/SizingMethods.h"
 #include "store/UDMSuntime.h"
 
 namespace {
@@ -178,8 +184,9 @@ QString ShownNumber(const Field& field) {
 TFrmControlPanel::TFrmControlPanel(QWidget* owner) : TFrmNoCloseBase(owner) {
     setObjectName("FrmControlPanel");
     setWindowTitle("太阳能电池组件和蓄电池选取快速计算面板");
-    // Room for method two's row and the two check lines under the results.
-    SetClientSize(689, 535 + kMethodTwoRow + 46);
+    m_feed = new SizingFeed(this);
+    // Room for the row of methods two and three and the three check lines under the results.
+    SetClientSize(689, 535 + kMethodTwoRow + 67);
     BuildToolBar();
     BuildLoadGroup();
     BuildSunGroup();
@@ -204,13 +211,16 @@ void TFrmControlPanel::BuildToolBar() {
     connect(Atnexport, &QAction::triggered, this, Guarded([this] { AtnexportExecute(); }));
     btnMonthChart = NewBarItem("btnMonthChart", "月度图表", -1, true);
     connect(btnMonthChart, &QAction::triggered, this, Guarded([this] { btnMonthChartClick(); }));
+    btnWeatherCheck = NewBarItem("btnWeatherCheck", "历史天气校核", -1, true);
+    connect(btnWeatherCheck, &QAction::triggered, this,
+            Guarded([this] { btnWeatherCheckClick(); }));
     reportItem = NewBarItem("reportItem", "计算书", 11, true);
     connect(reportItem, &QAction::triggered, this, Guarded([this] { reportItemClick(); }));
     btnSystemConfig = NewBarItem("btnSystemConfig", "系统配置", -1, true);
     connect(btnSystemConfig, &QAction::triggered, this,
             Guarded([this] { btnSystemConfigClick(); }));
     SetBarOrder({newreport, dxBarButton1, SaveReport, Cancle, deletereport, exportItem,
-                 btnMonthChart, reportItem, btnSystemConfig, menuExit});
+                 btnMonthChart, btnWeatherCheck, reportItem, btnSystemConfig, menuExit});
 }
 
 void TFrmControlPanel::BuildLoadGroup() {
@@ -260,7 +270,7 @@ void TFrmControlPanel::BuildRadiationGroup() {
     QLabel* percent = LabelAfter(edEfficiency, "%");
     const QString shared =
         "计算方法二按它们计算电池板功率；计算方法一只在校核月份和充满天数两行中用到它们。";
-    auto* note = new QLabel("（两种方法共用）", GroupBox5);
+    auto* note = new QLabel("（各方法共用）", GroupBox5);
     note->setObjectName("lbSharedEntries");
     note->setEnabled(false);  // drawn grey: a remark, not a control
     note->adjustSize();
@@ -308,6 +318,17 @@ void TFrmControlPanel::BuildMethodGroup() {
 
     crFomula2 = NewRadio(GroupBox4, "crFomula2", "计算方法二", 10, 137, 113, false);
     connect(crFomula2, &QRadioButton::clicked, this, Guarded([this] { crFomula2Click(); }));
+    // Method three shares method two's row, with its one entry.
+    crFomula3 = NewRadio(GroupBox4, "crFomula3", MethodOf(SizingMethod::Three).Name(), 140, 137,
+                         113, false);
+    connect(crFomula3, &QRadioButton::clicked, this, Guarded([this] { crFomula3Click(); }));
+    edGuarantee = Place(new QDoubleSpinBox(GroupBox4), "edGuarantee", 340, 135, 80);
+    edGuarantee->setDecimals(2);
+    edGuarantee->setRange(90.0, 99.99);
+    edGuarantee->setSingleStep(0.1);
+    edGuarantee->setValue(99.0);
+    LabelBefore("供电保证率：", edGuarantee);
+    LabelAfter(edGuarantee, "%");
 }
 
 void TFrmControlPanel::BuildResults() {
@@ -334,6 +355,7 @@ void TFrmControlPanel::BuildResults() {
     };
     lbDesignMonth = checkLine("lbDesignMonth", kResultsTop + 84);
     lbRecharge = checkLine("lbRecharge", kResultsTop + 105);
+    lbWeather = checkLine("lbWeather", kResultsTop + 126);
 }
 
 void TFrmControlPanel::BuildCityTree() {
@@ -366,7 +388,7 @@ void TFrmControlPanel::FormCreate() {
     cbRainDays->setCurrentIndex(3);  // its change proposes the recharge days
     HotKey = new GlobalHotKey(this);
     connect(HotKey, &GlobalHotKey::activated, this, Guarded([this] { dxBarButton1Click(); }));
-    WriteFormulaTexts(FormulaTexts);
+    WriteFormulaTexts(MethodOf(SizingMethod::One).Formulas());
     CentreOnOwner();
 }
 
@@ -397,7 +419,8 @@ SizingEntries TFrmControlPanel::ReadEntries() const {
     entries.chDays = cbChDays->currentText().toStdString();
     entries.radiance = edRadiance->text().toStdString();
 
-    entries.method = crFomula2->isChecked() ? SizingMethod::Two : SizingMethod::One;
+    entries.method = CheckedMethod();
+    entries.guarantee = edGuarantee->value();
     entries.standardCoefficient = crRate1->isChecked();
     // The months and the latitude of one city, the one whose name and coefficient are shown.
     if (m_pickedCity && DMSuntime && m_pickedCity->city == cbCity->text() &&
@@ -409,7 +432,28 @@ SizingEntries TFrmControlPanel::ReadEntries() const {
     entries.tilt = cbTilt->currentText().toStdString();
     entries.efficiency = edEfficiency->value();
     entries.city = cbCity->text().toStdString();
+    AttachWeather(entries);
     return entries;
+}
+
+SizingMethod TFrmControlPanel::CheckedMethod() const {
+    if (crFomula3->isChecked()) return SizingMethod::Three;
+    if (crFomula2->isChecked()) return SizingMethod::Two;
+    return SizingMethod::One;
+}
+
+void TFrmControlPanel::AttachWeather(SizingEntries& entries) const {
+    // The record belongs to the picked city while its fields still show what the pick wrote.
+    if (!entries.standardCoefficient || !m_pickedCity || !DMMain ||
+        m_pickedCity->city != cbCity->text() || m_pickedCity->sunRate != edSunRate1->text())
+        return;
+    if (!m_weather)
+        m_weather = std::make_unique<CityWeather>(DMMain->ProgramFolder() + kDailyArchiveFile);
+    m_weather->Attach(entries, m_pickedCity->locationId);
+}
+
+const std::optional<SizingResult>& TFrmControlPanel::LastResult() const {
+    return m_feed->LastResult();
 }
 
 bool TFrmControlPanel::Calculate() {
@@ -420,14 +464,14 @@ bool TFrmControlPanel::Calculate() {
         result = RunSizing(entries, sink, SpinEdit::DecimalSeparator());
     } catch (...) {
         // The results are partly new: the lines about the old ones no longer hold.
-        m_lastResult.reset();
-        ShowCheck(m_lastResult);
+        ShowCheck(std::nullopt);
+        m_feed->Fail();
         emit CalculationFailed();
         throw;
     }
     if (!result) return false;
-    m_lastResult = std::move(result);
-    ShowCheck(m_lastResult);
+    ShowCheck(result);
+    m_feed->Publish(std::move(*result));
     emit Calculated();
     return true;
 }
@@ -435,6 +479,7 @@ bool TFrmControlPanel::Calculate() {
 void TFrmControlPanel::ShowCheck(const std::optional<SizingResult>& result) {
     lbDesignMonth->setText(result ? QString::fromStdString(result->designLine) : QString());
     lbRecharge->setText(result ? QString::fromStdString(result->rechargeLine) : QString());
+    lbWeather->setText(result ? QString::fromStdString(result->weatherLine) : QString());
 }
 
 void TFrmControlPanel::dxBarButton1Click() { Calculate(); }
@@ -512,11 +557,15 @@ void TFrmControlPanel::cityTreeListClick(const QModelIndex& index) {
 }
 
 void TFrmControlPanel::crFomula1Click() {
-    if (crFomula1->isChecked()) WriteFormulaTexts(FormulaTexts);
+    if (crFomula1->isChecked()) WriteFormulaTexts(MethodOf(SizingMethod::One).Formulas());
 }
 
 void TFrmControlPanel::crFomula2Click() {
-    if (crFomula2->isChecked()) WriteFormulaTexts(FormulaTexts2);
+    if (crFomula2->isChecked()) WriteFormulaTexts(MethodOf(SizingMethod::Two).Formulas());
+}
+
+void TFrmControlPanel::crFomula3Click() {
+    if (crFomula3->isChecked()) WriteFormulaTexts(MethodOf(SizingMethod::Three).Formulas());
 }
 
 void TFrmControlPanel::btnSystemConfigClick() {
@@ -524,13 +573,9 @@ void TFrmControlPanel::btnSystemConfigClick() {
     FrmMain->ShowChildForm<TFrmSystemConfig>()->Follow(this);
 }
 
-void TFrmControlPanel::btnMonthChartClick() {
-    if (!FrmMain) return;
-    // The chart comes from the chart module: it is asked to follow by name.
-    QWidget* chart = FrmMain->ShowChartWindow("TFrmMonthChart");
-    if (!QMetaObject::invokeMethod(chart, "Follow", Q_ARG(TFrmControlPanel*, this)))
-        throw AppError("月度图表无法跟随计算面板。");
-}
+void TFrmControlPanel::btnMonthChartClick() { OpenMonthChart(m_feed, this); }
+
+void TFrmControlPanel::btnWeatherCheckClick() { OpenWeatherCheck(m_feed); }
 
 void TFrmControlPanel::AtnexportExecute() {
     if (!Calculate()) return;
@@ -547,7 +592,10 @@ void TFrmControlPanel::AtnexportExecute() {
 
 void TFrmControlPanel::CalculateFromProject(const ProjectPanelEntries& entries) {
     const char separator = SpinEdit::DecimalSeparator();
-    if (entries.sunRate) {
+    // Method three sizes from the picked city's day-by-day weather, not from a coefficient: a
+    // project's coefficient would take the city away from it.
+    const bool keepCity = crFomula3->isChecked() && crRate1->isChecked() && m_pickedCity;
+    if (entries.sunRate && !keepCity) {
         const double sunRate = SpinValue(*entries.sunRate, separator);
         if (sunRate < edSunRate2->Minimum().value_or(sunRate) ||
             sunRate > edSunRate2->Maximum().value_or(sunRate))
@@ -563,7 +611,7 @@ void TFrmControlPanel::CalculateFromProject(const ProjectPanelEntries& entries) 
             cbRainDays->setEditText(rainDays);  // its change proposes the recharge days
     }
     if (entries.vDeep) edVDeep->setText(QString::fromStdString(*entries.vDeep));
-    if (entries.sunRate) {
+    if (entries.sunRate && !keepCity) {
         crRate2->setChecked(true);
         edSunRate2->setText(QString::fromStdString(*entries.sunRate));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "panel/CityTreeView.h"
@@ -8,17 +9,20 @@
 #include "sizing/SizingCalculation.h"
 
 struct ReportSite;
+class CityWeather;
 class DataSource;
 class GlobalHotKey;
 class PopupEdit;
 struct ProjectPanelEntries;
 class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QRadioButton;
 class QSpinBox;
+class SizingFeed;
 class SpinEdit;
 
 // The quick calculation panel: a tool window of the main window, at most one, opened when the
@@ -44,7 +48,9 @@ public:
     bool Calculate();
 
     // What the last successful calculation found; none before one or after a failed one.
-    const std::optional<SizingResult>& LastResult() const { return m_lastResult; }
+    const std::optional<SizingResult>& LastResult() const;
+    // The results as the windows that follow them see them.
+    SizingFeed* Feed() const { return m_feed; }
 
     // The handlers. Each fails with the error of what it runs; behind the panel's controls an
     // error is shown by the default error handler.
@@ -53,9 +59,12 @@ public:
     void cityTreeListClick(const QModelIndex& index);
     void crFomula1Click();
     void crFomula2Click();
+    void crFomula3Click();
     void AtnexportExecute();
     // Opens the monthly chart, which then follows every calculation of the panel.
     void btnMonthChartClick();
+    // Opens "历史天气校核", which then follows every calculation of the panel.
+    void btnWeatherCheckClick();
     // Opens the system configuration, which then follows every calculation of the panel.
     void btnSystemConfigClick();
     // "计算书": calculates as F2 and, on success, saves the sizing report as a new PDF under
@@ -90,6 +99,8 @@ public:
     QGroupBox* GroupBox4;
     QRadioButton* crFomula1;
     QRadioButton* crFomula2;
+    QRadioButton* crFomula3;
+    QDoubleSpinBox* edGuarantee;  // method three's 供电保证率, percent
     QLabel* clFomulaText;
     QLabel* clFomulaText1;
     QLabel* clFomulaText2;
@@ -100,7 +111,9 @@ public:
     QLineEdit* edUnitAH;
     QLabel* lbDesignMonth;
     QLabel* lbRecharge;
+    QLabel* lbWeather;  // the weather check, or why there is none
     QAction* btnMonthChart;
+    QAction* btnWeatherCheck;  // the bar button "历史天气校核"
     QAction* reportItem;  // the bar button "计算书"
     QAction* btnSystemConfig;  // "系统配置"
 
@@ -127,6 +140,9 @@ private:
     void BuildCityTree();
     void BuildToolBar();
     void WriteFormulaTexts(const std::array<const char*, 4>& texts);
+    SizingMethod CheckedMethod() const;
+    // The city's day-by-day record for the weather check and method three.
+    void AttachWeather(SizingEntries& entries) const;
     SizingEntries ReadEntries() const;
     void ShowCheck(const std::optional<SizingResult>& result);
     // The coefficient editor of the checked option; none when neither is checked.
@@ -148,12 +164,14 @@ private:
         std::optional<double> latitude;  // none where the city has no coordinates
     };
     std::optional<PickedCity> m_pickedCity;
-    std::optional<SizingResult> m_lastResult;
+    SizingFeed* m_feed;
+    mutable std::unique_ptr<CityWeather> m_weather;  // opened at the first calculation of a city
 
 public:
     // Fills the panel with the entries prepared from a project, then calculates as F2 does.
     // An entry without a value leaves its control as it is; the rainy days propose the recharge
-    // days as a pick of them does; a coefficient checks the custom option. A coefficient outside
-    // the custom editor's limits is refused before any control changes.
+    // days as a pick of them does; a coefficient checks the custom option, except under method
+    // three with a picked city, which sizes from the city's weather and keeps it. A coefficient
+    // outside the custom editor's limits is refused before any control changes.
     void CalculateFromProject(const ProjectPanelEntries& entries);
 };

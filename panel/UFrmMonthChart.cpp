@@ -12,10 +12,11 @@
 #include <QValueAxis>
 #include <algorithm>
 
-#include "panel/UFrmControlPanel.h"
+#include "panel/SizingFeed.h"
 #include "shell/ChartWindows.h"
 #include "sizing/NumberText.h"
 #include "sizing/SizingCalculation.h"
+#include "sizing/SizingMethods.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ const char* const kNoResultYet = "尚无计算结果：请在快速计算面板�
 // The narrowest chart whose twelve months still read.
 constexpr int kMinimumChartWidth = 400;
 
-QString MethodName(SizingMethod method) {
-    return method == SizingMethod::Two ? "计算方法二" : "计算方法一";
-}
+QString MethodName(SizingMethod method) { return MethodOf(method).Name(); }
 
 }  // namespace
 
@@ -41,7 +40,8 @@ QString MonthChartTitle(const SizingResult& r) {
         return what + "（无月度日照数据，各月按全年日照 " +
                QString::fromStdString(FormatFixed(r.design.sunshine, 2, r.decimalSeparator)) +
                " 计，" + MethodName(r.method) + "）";
-    const QString month = r.method == SizingMethod::Two ? "设计月份" : "校核月份";
+    // "设计月份" or "校核月份", as the method's month line names it.
+    const QString month = QString::fromUtf8(MethodOf(r.method).MonthCaption()).remove("：");
     return what + "（倾角 " + QString::number(r.design.tilt) + "°，" + MethodName(r.method) +
            "；▲ " + month + "）";
 }
@@ -100,22 +100,22 @@ TFrmMonthChart::TFrmMonthChart(QWidget* owner) : TFrmDocBase(owner) {
     SetContent(chMonths);
 }
 
-void TFrmMonthChart::Follow(TFrmControlPanel* panel) {
-    if (panel != m_panel) {
+void TFrmMonthChart::Follow(SizingFeed* feed, FormBase* beside) {
+    if (feed != m_feed) {
         disconnect(m_following);
         disconnect(m_followingFailures);
-        m_panel = panel;
+        m_feed = feed;
         m_following =
-            connect(panel, &TFrmControlPanel::Calculated, this, &TFrmMonthChart::ShowPanelResult);
-        m_followingFailures = connect(panel, &TFrmControlPanel::CalculationFailed, this,
-                                      &TFrmMonthChart::ShowNoResult);
+            connect(feed, &SizingFeed::Calculated, this, &TFrmMonthChart::ShowPanelResult);
+        m_followingFailures =
+            connect(feed, &SizingFeed::CalculationFailed, this, &TFrmMonthChart::ShowNoResult);
     }
-    if (!m_placed) PlaceBeside(panel);
+    if (!m_placed) PlaceBeside(beside);
     ShowPanelResult();
 }
 
 void TFrmMonthChart::ShowPanelResult() {
-    if (m_panel && m_panel->LastResult()) ShowResult(*m_panel->LastResult());
+    if (m_feed && m_feed->LastResult()) ShowResult(*m_feed->LastResult());
 }
 
 void TFrmMonthChart::ShowNoResult() {
@@ -126,7 +126,7 @@ void TFrmMonthChart::ShowNoResult() {
     chMonths->chart()->setTitle("没有计算结果：快速计算面板的上一次计算未成功");
 }
 
-void TFrmMonthChart::PlaceBeside(TFrmControlPanel* panel) {
+void TFrmMonthChart::PlaceBeside(FormBase* panel) {
     QMdiSubWindow* own = SubWindow();
     QMdiSubWindow* other = panel ? panel->SubWindow() : nullptr;
     if (!own || !other || own->mdiArea() != other->mdiArea() || !own->mdiArea()) return;

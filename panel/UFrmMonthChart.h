@@ -11,7 +11,8 @@ class QChartView;
 class QLineSeries;
 class QStackedBarSeries;
 class QValueAxis;
-class TFrmControlPanel;
+class FormBase;
+class SizingFeed;
 struct SizingResult;
 
 // The monthly chart of the quick panel's results: the panel's daily yield in each month
@@ -25,7 +26,9 @@ public:
 
     // Shows the panel's last results and follows its next calculations. The first time, the
     // chart moves beside the panel, so that the panel's entries and results stay in view.
-    Q_INVOKABLE void Follow(TFrmControlPanel* panel);
+    // beside is the window the results come from (the panel). Invokable: the chart lives in the
+    // chart module and is asked by name.
+    Q_INVOKABLE void Follow(SizingFeed* feed, FormBase* beside);
     // Draws the results of one calculation.
     void ShowResult(const SizingResult& result);
     // Empties the chart and says why: there is no result (a calculation failed).
@@ -42,9 +45,9 @@ public:
 
 private:
     void ShowPanelResult();
-    void PlaceBeside(TFrmControlPanel* panel);
+    void PlaceBeside(FormBase* panel);
 
-    QPointer<TFrmControlPanel> m_panel;
+    QPointer<SizingFeed> m_feed;
     QMetaObject::Connection m_following;
     QMetaObject::Connection m_followingFailures;
     bool m_placed = false;

@@ -255,3 +255,10 @@ void TFrmSystemConfig::btnExportBomClick() {
     const std::string folder = DMMain ? DMMain->ProgramFolder() : std::string();
     SaveAndShowBomWorkbook(*m_configuration, folder + "data/bom.xltx");
 }
+
+// A new window of the panel: the family's placement, kept within the work area, since its design
+// size with the family's enlargement is taller than the area of a 1280 x 800 screen.
+void TFrmSystemConfig::FormCreate() {
+    TFrmDocBase::FormCreate();
+    KeepWithinOwnerArea();
+}

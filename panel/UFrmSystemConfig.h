@@ -24,6 +24,7 @@ class TFrmSystemConfig : public TFrmDocBase {
 
 public:
     explicit TFrmSystemConfig(QWidget* owner = nullptr);
+    void FormCreate() override;
     ~TFrmSystemConfig() override;
 
     // Shows the panel's last results and follows its next calculations.

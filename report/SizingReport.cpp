@@ -15,7 +15,9 @@
 #include "app/UCommon.h"
 #include "platform/ZipPackage.h"
 #include "report/MonthlyBars.h"
+#include "report/YearCharge.h"
 #include "sizing/NumberText.h"
+#include "sizing/SizingMethods.h"
 #include "sizing/SystemConfiguration.h"
 
 namespace {
@@ -27,6 +29,8 @@ constexpr int kResolution = 600;  // dots per inch of the page's coordinates
 constexpr qreal kMarginMm = 18;
 constexpr qreal kBlockGapMm = 3;
 constexpr qreal kChartHeightMm = 78;
+constexpr qreal kShortChartHeightMm = 64;
+constexpr qreal kChargeHeightMm = 48;
 const char* const kTitle = "独立光伏系统设计计算书";
 
 QString Html(const std::string& text) { return QString::fromStdString(text).toHtmlEscaped(); }
@@ -41,13 +45,11 @@ QString Fixed(long double value, int decimals, char separator) {
     return QString::fromStdString(FormatFixed(value, decimals, separator));
 }
 
-QString MethodName(SizingMethod method) {
-    return method == SizingMethod::Two ? "计算方法二" : "计算方法一";
-}
+QString MethodName(SizingMethod method) { return MethodOf(method).Name(); }
 
 // Method two sizes for its month; method one is only checked against it.
 QString MonthRole(SizingMethod method) {
-    return method == SizingMethod::Two ? "设计月份" : "校核月份";
+    return QString::fromUtf8(MethodOf(method).MonthCaption()).remove("：");
 }
 
 // A coordinate with its degree sign, or that the city has none.
@@ -146,19 +148,24 @@ QString EntriesHtml(const SizingResult& result, const ReportSite& site) {
 }
 
 QString MethodHtml(const SizingResult& result) {
-    const bool two = result.method == SizingMethod::Two;
+    const SizingMethodDefinition& method = MethodOf(result.method);
     QString html = Heading("三、计算方法") + Paragraph("<b>" + MethodName(result.method) + "</b>");
-    for (const char* formula : two ? FormulaTexts2 : FormulaTexts)
+    for (const char* formula : method.Formulas())
         html += Paragraph(QString::fromUtf8(formula).toHtmlEscaped(),
                           "margin-left:16px; font-size:9pt;");
-    if (two)
-        html += Paragraph(
-            "设计月日照取阵列面各月日照中最小的一个；阵列面日照由水平面月均值按各向同性天空模型换算"
-            "（朝南安装，地面反射率 0.2）。");
+    for (const std::string& text : method.Explanation()) html += Paragraph(Html(text));
     html += Paragraph(
         "充满检查：充满天数 = 每日总耗电瓦时 * 持续连阴天数 / (需求电池板功率 * 设计月日照 * "
         "平均辐射量 * 系统效率 / 100 - 每日总耗电瓦时)，即" +
         MonthRole(result.method) + "里补足连阴天亏电所需的天数，与设定的蓄电池需充电天数相比。");
+    return html;
+}
+
+// What the method adds under the results (method three's target).
+QString MethodLines(const SizingResult& result) {
+    QString html;
+    for (const std::string& line : MethodOf(result.method).ReportLines(result))
+        html += Paragraph(Html(line));
     return html;
 }
 
@@ -175,7 +182,46 @@ QString ResultsHtml(const SizingResult& result) {
                 value(Fixed(result.dailyLoad, 1, result.decimalSeparator).toStdString(), "Wh")},
            }) +
            Paragraph(Html(result.designLine), "margin-top:6px;") +
-           Paragraph(Html(result.rechargeLine));
+           Paragraph(Html(result.rechargeLine)) + MethodLines(result) +
+           Paragraph(Html(result.weatherLine));
+}
+
+QString WeatherHtml(const SizingResult& result) {
+    QString html = Heading("六、历史天气校核");
+    if (!result.weather) return html + Paragraph(Html(result.weatherLine));
+    const WeatherFigures& f = result.weather->figures;
+    html += PairTable({
+        {"逐日记录", QString("%1–%2 年（%3 年，%4 天）")
+                         .arg(f.firstYear)
+                         .arg(f.lastYear)
+                         .arg(f.years)
+                         .arg(f.days)},
+        {"供电保证率", "<b>" + Fixed(f.guarantee, 2, result.decimalSeparator) + "%</b>"},
+        {"平均每年缺电", Fixed(f.shortDaysPerYear, 1, result.decimalSeparator) + " 天"},
+        {"最长连续缺电", QString("%1 天").arg(f.longestRun)},
+        {"最差年份", QString("%1 年（缺电 %2 天）").arg(f.worstYear).arg(f.worstYearShortDays)},
+        {"当天充满的日子", Fixed(f.fullShare, 1, result.decimalSeparator) + "%"},
+        {"可用蓄电池容量", Fixed(result.weather->battery.usableWh, 0, result.decimalSeparator) + " Wh"},
+        {"按月均值补齐的日子", QString("%1 天").arg(f.filledDays)},
+    });
+    return html +
+           Paragraph("按城市气象站的逐日水平面总辐射逐日模拟：蓄电池起初充满，每天加上电池板发电量"
+                     "（需求电池板功率 * 阵列面日照 * 平均辐射量 * 系统效率 / 100）、减去每日负载，"
+                     "以可用容量（需求蓄电池容量 * 工作电压 * 放电深度 / 100）为上限；电量不足以供给"
+                     "当天负载的日子为缺电日。供电保证率 = 100 * (1 - 缺电量之和 / (每日负载 * 天数))。"
+                     "缺测或超出 0–45 MJ/m² 的日子按该月多年平均值补齐。",
+                     "font-size:9pt; color:#333333;");
+}
+
+YearCharge ChargeOf(const SizingResult& result) {
+    YearCharge chart;
+    const WeatherResult& w = *result.weather;
+    chart.title = QString("最差年份 %1 年的蓄电池电量（红色标记为缺电日）").arg(w.figures.worstYear);
+    for (const DayCharge& day : ChargeThroughYear(*w.record, w.battery, w.figures.worstYear)) {
+        chart.percent.push_back(day.percent);
+        chart.shortDay.push_back(day.shortDay);
+    }
+    return chart;
 }
 
 QString MonthlyHtml(const SizingResult& result) {
@@ -237,7 +283,9 @@ QString SourceHtml(const ReportSite& site) {
         "站点长期序列，并非安装地点的实测值；数据本身是水平面数值，阵列面数值由其换算，"
         "遮挡、朝向偏差、逐年天气波动和设备老化均未计入。";
     if (site.customCoefficient) text = "本次计算使用手工输入的日照系数。程序自带的" + text;
-    return Heading("六、数据来源") + Paragraph(text, "color:#333333;");
+    text += "历史天气校核使用同一数据集 1970—2017 年的逐日记录（GNU GPL 第 3 版许可），"
+            "缺测日按月均值补齐。";
+    return Heading("七、数据来源") + Paragraph(text, "color:#333333;");
 }
 
 MonthlyBars ChartOf(const SizingResult& result, const ReportSite& site) {
@@ -257,13 +305,13 @@ MonthlyBars ChartOf(const SizingResult& result, const ReportSite& site) {
     }
     bars.load = result.dailyLoad;
     bars.designMonth = result.design.monthly ? result.design.month - 1 : -1;
-    bars.designMonthLabel = result.method == SizingMethod::Two ? "设计月" : "校核月";
+    bars.designMonthLabel = MonthRole(result.method).chopped(1);  // "设计月", "校核月"
     return bars;
 }
 
 // The configuration and its bill of materials, after the monthly values.
 QString ConfigurationHtml(const SystemConfiguration& c) {
-    QString html = Heading("七、系统配置");
+    QString html = Heading("八、系统配置");
     for (const std::string& line : c.lines) html += Paragraph(Html(line));
     html += QString(kTableStartText) + "<tr>";
     for (const char* label : {"名称", "型号", "数量", "单价(元)", "金额(元)"})
@@ -317,8 +365,18 @@ public:
                 startsPage};
     }
 
-    Block ChartBlock(const MonthlyBars& bars) {
-        return {Mm(kChartHeightMm), [bars, font = m_font](QPainter& painter, const QRectF& rect) {
+    Block ChargeBlock(const YearCharge& chart) {
+        return {Mm(kChargeHeightMm),
+                [chart, font = m_font](QPainter& painter, const QRectF& rect) {
+                    painter.save();
+                    painter.setFont(font);
+                    DrawYearCharge(painter, rect, chart);
+                    painter.restore();
+                }};
+    }
+
+    Block ChartBlock(const MonthlyBars& bars, qreal heightMm) {
+        return {Mm(heightMm), [bars, font = m_font](QPainter& painter, const QRectF& rect) {
                     painter.save();
                     painter.setFont(font);
                     DrawMonthlyBars(painter, rect, bars);
@@ -397,9 +455,13 @@ QByteArray RenderSizingReport(const SizingResult& result, const ReportSite& site
             layout.TextBlock(TitleHtml() + SiteHtml(site) + EntriesHtml(result, site)),
             layout.TextBlock(MethodHtml(result) + ResultsHtml(result)),
             layout.TextBlock(MonthlyHtml(result), true),
-            layout.ChartBlock(ChartOf(result, site)),
-            layout.TextBlock(SourceHtml(site)),
+            // With the weather check's section the second page holds a lower monthly chart.
+            layout.ChartBlock(ChartOf(result, site), result.weather ? kShortChartHeightMm
+                                                                    : kChartHeightMm),
+            layout.TextBlock(WeatherHtml(result)),
         };
+        if (result.weather) blocks.push_back(layout.ChargeBlock(ChargeOf(result)));
+        blocks.push_back(layout.TextBlock(SourceHtml(site)));
         if (configuration && configuration->Complete())
             blocks.push_back(layout.TextBlock(ConfigurationHtml(*configuration)));
         layout.Paint(std::move(blocks));

@@ -8,6 +8,7 @@ set -euo pipefail
 BUILD_PACKAGES=(cmake g++ make ninja-build pkg-config)
 CORE_PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libpugixml-dev uuid-dev
+  zlib1g-dev
 )
 # clang with libFuzzer and the sanitizer run-times; llvm-symbolizer names the lines of a finding
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)

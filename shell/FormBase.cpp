@@ -1,5 +1,7 @@
 #include "shell/FormBase.h"
 
+#include <algorithm>
+
 #include "shell/ErrorMessage.h"
 
 #include <QCloseEvent>
@@ -96,6 +98,17 @@ void FormBase::ShowModal() {
 
 void FormBase::PlaceByFamilyRule() {
     Frame()->setGeometry(FamilyPlacement(Frame()->size(), PrimaryScreenSize()));
+}
+
+void FormBase::KeepWithinOwnerArea() {
+    if (!m_subWindow || !m_subWindow->parentWidget()) return;
+    const QSize room = m_subWindow->parentWidget()->size();
+    if (room.isEmpty()) return;
+    QWidget* frame = Frame();
+    frame->resize(frame->size().boundedTo(room));
+    const QPoint place(std::clamp(frame->x(), 0, room.width() - frame->width()),
+                       std::clamp(frame->y(), 0, room.height() - frame->height()));
+    frame->move(place);
 }
 
 void FormBase::PlaceCentredOnScreen() {

@@ -72,6 +72,9 @@ protected:
     void CentreOnOwner();
     // Moves the frame by an offset within its parent.
     void MoveFrameBy(int dx, int dy);
+    // A child window larger than its area, or placed partly above or left of it, is made to fit
+    // and moved in, so that its title bar can always be reached.
+    void KeepWithinOwnerArea();
 
     // Top to bottom: the standard tool bar, then the content. Controls placed by position are
     // children of the form outside this layout.

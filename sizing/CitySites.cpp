@@ -5,6 +5,7 @@
 
 #include "app/AppError.h"
 #include "app/TextConversion.h"
+#include "sizing/CityWeather.h"
 #include "sizing/NumberText.h"
 #include "sizing/TiltedSunshine.h"
 #include "store/CityTree.h"
@@ -39,9 +40,27 @@ bool HasCoefficient(const std::string& text) {
 }
 
 // The row of one city; fails with the calculation's error before anything of it is written.
+std::string GuaranteeColumn(const std::optional<SizingResult>& result) {
+    if (!result || !result->weather) return {};
+    return FormatFixed(result->weather->figures.guarantee, 2, kSeparator);
+}
+
+// Method three's panel for a city; empty without a record or where no panel reaches the target.
+std::string MethodThreeColumn(SizingEntries entries, SizingSink& sink) {
+    if (!entries.dailyRecord || !entries.cityMonths || !entries.latitude) return {};
+    entries.method = SizingMethod::Three;
+    try {
+        const auto three = RunSizing(entries, sink, kSeparator);
+        return three ? three->panelWPText : std::string();
+    } catch (const AppError&) {
+        return {};
+    }
+}
+
 void WriteCityRow(const CitySite& site, const SizingEntries& base, SizingSink& sink,
-                  std::ostream& out) {
+                  std::ostream& out, CityWeather* weather) {
     SizingEntries entries = EntriesFor(base, site);
+    if (weather) weather->Attach(entries, site.locationId);
     // Both methods share the design month: the best tilt is searched once.
     if (entries.tilt == kBestTiltText && site.months && site.latitude &&
         TiltedSunshine::CoversLatitude(*site.latitude))
@@ -51,6 +70,10 @@ void WriteCityRow(const CitySite& site, const SizingEntries& base, SizingSink& s
     entries.method = SizingMethod::Two;
     const auto two = RunSizing(entries, sink, kSeparator);
     if (!one || !two) return;  // a zero coefficient; CitySites leaves none
+    const std::string weatherColumns =
+        weather ? ',' + GuaranteeColumn(one) + ',' + GuaranteeColumn(two) + ',' +
+                      MethodThreeColumn(entries, sink)
+                : std::string();
     const DesignSunshine& design = one->design;
     out << CsvField(site.province) << ',' << CsvField(site.city) << ','
         << CsvField(site.coefficient) << ','
@@ -59,7 +82,7 @@ void WriteCityRow(const CitySite& site, const SizingEntries& base, SizingSink& s
         << FormatFixed(design.sunshine, 2, kSeparator) << ',' << one->panelWPText << ','
         << two->panelWPText << ',' << one->unitAHText << ','
         << (one->rechargeDays ? FormatFixed(*one->rechargeDays, 1, kSeparator) : std::string())
-        << '\n';
+        << weatherColumns << '\n';
 }
 
 // A chain of parents that comes back to a node would make the walk below endless: such a tree
@@ -158,9 +181,12 @@ std::string CsvField(const std::string& text) {
 }
 
 std::vector<std::string> WriteAllCitiesTable(const std::vector<CitySite>& sites,
-                                             const SizingEntries& base, std::ostream& out) {
+                                             const SizingEntries& base, std::ostream& out,
+                                             CityWeather* weather) {
     out << "省份,城市,年均日照,倾角,设计月份,设计月日照,方法一电池板功率W,方法二电池板功率W,"
-           "蓄电池容量AH,方法一充满天数\n";
+           "蓄电池容量AH,方法一充满天数";
+    if (weather) out << ",方法一供电保证率%,方法二供电保证率%,方法三电池板功率W";
+    out << "\n";
     DiscardingSink sink;
     // The entries alone, with a coefficient that cannot fail: an error here is the entries'
     // own and would fail every city alike, so it ends the table instead of emptying it.
@@ -175,7 +201,7 @@ std::vector<std::string> WriteAllCitiesTable(const std::vector<CitySite>& sites,
     std::vector<std::string> skipped;
     for (const CitySite& site : sites) {
         try {
-            WriteCityRow(site, base, sink, out);
+            WriteCityRow(site, base, sink, out, weather);
         } catch (const AppError& error) {
             // One city's bad figures cost only its own row.
             std::string note = site.province;

@@ -8,6 +8,7 @@
 
 #include "sizing/SizingCalculation.h"
 
+class CityWeather;
 class TDMSuntime;
 
 // A city of the sunshine tree with what the sizing needs of it.
@@ -38,8 +39,12 @@ SizingEntries EntriesFor(const SizingEntries& base, const CitySite& site);
 // searched once per city. Entries that fail the calculation whatever the city fail with its
 // error before any row; a city whose own figures fail it is left out, and the answer names
 // each city left out with the reason ("省份 城市：…").
+// With weather, three columns follow: the 供电保证率 of methods one and two through the city's
+// day-by-day record and the panel power of method three at the guarantee of base (each empty
+// where the city has no record, method three's also where no panel reaches the guarantee).
 std::vector<std::string> WriteAllCitiesTable(const std::vector<CitySite>& sites,
-                                             const SizingEntries& base, std::ostream& out);
+                                             const SizingEntries& base, std::ostream& out,
+                                             CityWeather* weather = nullptr);
 
 // A field of a CSV line: as it is, or in double quotes (quotes in it doubled) where it holds a
 // comma, a quote or a line break.

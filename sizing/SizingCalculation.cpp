@@ -8,6 +8,7 @@
 #include "app/TextConversion.h"
 #include "sizing/Extended.h"
 #include "sizing/NumberText.h"
+#include "sizing/SizingMethods.h"
 #include "sizing/TiltedSunshine.h"
 
 namespace {
@@ -71,7 +72,7 @@ std::string MonthName(const DesignSunshine& design) {
 // Method two sizes the panel for its month; method one is only checked against it.
 std::string DesignLine(const SizingResult& r, char separator) {
     const DesignSunshine& design = r.design;
-    const std::string what = r.method == SizingMethod::Two ? "设计月份：" : "校核月份：";
+    const std::string what = MethodOf(r.method).MonthCaption();
     const std::string sunshine = FormatFixed(design.sunshine, 2, separator) + " kWh/m²/日";
     if (!design.monthly) return what + "全年（" + sunshine + "）";
     std::string line = what + MonthName(design) + "（" + sunshine + "，倾角 " +
@@ -113,11 +114,33 @@ std::string RechargeLine(const SizingResult& r, char separator) {
     return "充满天数：需 " + shown + "，远超" + entered;
 }
 
+// The design run day by day through the city's record, where it has one.
+void CheckWeather(SizingResult& r, const SizingEntries& in) {
+    r.weatherLine = WeatherUnavailableLine(in);
+    if (!r.weatherLine.empty()) return;
+    if (!r.weather) {  // method three has run it already for its search
+        WeatherResult weather;
+        weather.record = std::make_shared<const TiltedRecord>(
+            TiltRecord(*in.dailyRecord, *in.latitude, r.design.tilt));
+        weather.voltage = StrToInt(in.workVoltage);
+        weather.depth = StrToInt(in.vDeep);
+        weather.battery = {0, static_cast<double>(r.unitAH) * weather.voltage * weather.depth / 100,
+                           static_cast<double>(r.radiance), r.efficiency, r.dailyLoad};
+        weather.panelLimitW = static_cast<double>(MethodTwoPanelPower(r)) * 100;
+        r.weather = std::move(weather);
+    }
+    r.weather->battery.panelW = static_cast<double>(r.panelWP);
+    r.weather->figures = SimulateBattery(*r.weather->record, r.weather->battery);
+    r.weatherLine = WeatherLine(r.weather->figures, r.decimalSeparator);
+}
+
 void FinishCheck(SizingResult& r, const SizingEntries& in, double sunRate, char separator) {
-    if (r.method == SizingMethod::One) r.design = FindDesignSunshine(in, sunRate, separator);
+    if (!MethodOf(r.method).SizesOnDesignMonth())
+        r.design = FindDesignSunshine(in, sunRate, separator);
     r.rechargeDays = RechargeDays(r);
     r.designLine = DesignLine(r, separator);
     r.rechargeLine = RechargeLine(r, separator);
+    CheckWeather(r, in);
 }
 
 // A number as the refusal names it: the shortest text that reads back as it.
@@ -212,6 +235,8 @@ std::optional<SizingResult> RunSizing(const SizingEntries& in, SizingSink& sink,
         RefuseZeroSunRate();
         return std::nullopt;
     }
+    const SizingMethodDefinition& method = MethodOf(in.method);
+    method.CheckEntries(in);
     SizingResult r;
     r.entries = in;
     r.method = in.method;
@@ -228,31 +253,7 @@ std::optional<SizingResult> RunSizing(const SizingEntries& in, SizingSink& sink,
     r.totalAHText = FormatFixed(r.totalAH, kResultDecimals, decimalSeparator);
     sink.WriteTotalAH(r.totalAHText);
 
-    Extended x = 0;
-    if (in.method == SizingMethod::One) {
-        x = Multiply(100.0L, e);
-        r.rainDays = StrToInt(in.rainDays);
-        x = Multiply(x, r.rainDays);
-        x = Divide(x, StrToInt(in.vDeep));
-        r.chDays = StrToInt(in.chDays);
-        x = Divide(x, r.chDays);
-        x = Divide(x, s);
-        r.radiance = StrToFloat(in.radiance, decimalSeparator);
-        x = Divide(x, r.radiance);
-    } else {
-        // The panel carries the daily load and refills the R days' deficit within C days.
-        r.design = FindDesignSunshine(in, s, decimalSeparator);
-        x = Multiply(100.0L, e);
-        r.rainDays = StrToInt(in.rainDays);
-        r.chDays = StrToInt(in.chDays);
-        // An integer addition; in 64 bits it cannot wrap.
-        x = Multiply(x, static_cast<Extended>(std::int64_t{r.rainDays} + r.chDays));
-        x = Divide(x, r.chDays);
-        x = Divide(x, r.design.sunshine);
-        r.radiance = StrToFloat(in.radiance, decimalSeparator);
-        x = Divide(x, r.radiance);
-        x = Divide(x, in.efficiency);
-    }
+    const Extended x = method.PanelPower(r, in, s, decimalSeparator);
     r.panelWP = x;
     r.panelWPText = FormatFixed(x, kResultDecimals, decimalSeparator);
     sink.WritePanelWP(r.panelWPText);

@@ -2,16 +2,22 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/AppError.h"
 #include "sizing/Extended.h"
+#include "sizing/WeatherCheck.h"
+
+struct DailyRecord;
 
 // Method one sizes the panel from the annual coefficient for recharging the battery only;
 // method two carries the daily load and refills the rainy days' deficit in the design month,
-// on the tilted array, with the system efficiency.
-enum class SizingMethod { One = 1, Two = 2 };
+// on the tilted array, with the system efficiency; method three finds the smallest panel that
+// keeps a promised supply guarantee through the city's real day-by-day weather. Each method is
+// defined in one place: sizing/SizingMethods.h.
+enum class SizingMethod { One = 1, Two = 2, Three = 3 };
 
 // The tilt entry's text that asks for the best tilt.
 inline constexpr const char* kBestTiltText = "最佳";
@@ -50,6 +56,23 @@ struct SizingEntries {
     std::string tilt = kBestTiltText;                  // "最佳" or whole degrees 0 to 90
     int efficiency = 80;                               // eta, percent
     std::string city;                                  // the picked city's name, for reports
+
+    // The weather check and method three: the day-by-day record of the city's station (none
+    // for a custom coefficient or a city without one) and, where the caller knows better than
+    // "no record", why there is none.
+    std::shared_ptr<const DailyRecord> dailyRecord;
+    std::string noRecordReason;
+    double guarantee = 99.0;  // method three's 供电保证率, percent
+};
+
+// The weather check of one calculation: the design run through the city's record.
+struct WeatherResult {
+    std::shared_ptr<const TiltedRecord> record;  // the record on the design's array
+    BatteryDesign battery;                       // with the calculated panel and battery
+    WeatherFigures figures;
+    int voltage = 0;           // V, for the curve's battery AH
+    int depth = 0;             // D, percent
+    double panelLimitW = 0;    // the largest panel a search tries: 100 x method two's
 };
 
 // The sunshine the panel is sized for and the recharge is checked against.
@@ -97,6 +120,10 @@ struct SizingResult {
     // "…，超过设定的 3 天", "充满天数：需 297.0 天（7月），远超设定的 3 天", or
     // "充满天数：无法充满（12月发电量不高于每日负载）".
     std::string rechargeLine;
+    // "历史天气（1970–2017）：供电保证率 99.91%，平均每年缺电 0.6 天，最长连续 15 天", or why there
+    // is no weather check.
+    std::string weatherLine;
+    std::optional<WeatherResult> weather;
 
     // The panel's daily yield in month 0 to 11: P x H_T x G x eta / 100, Wh.
     double DailyYield(int month) const;
@@ -151,6 +178,14 @@ inline constexpr std::array<const char*, 4> FormulaTexts = {
     "每日负载耗电量 = 每日总耗电瓦时 / 工作电压",
     "需求电池板功率 = 100 * 每日总耗电瓦时 * 持续连阴天数 / 放电深度 / 蓄电池需充电天数 / "
     "日照系数 / 平均辐射量",
+    "需求蓄电池容量 = 100 * 每日总耗电瓦时 * (持续连阴天数 + 1) / 放电深度 / 工作电压",
+};
+
+// The four formula texts of method three.
+inline constexpr std::array<const char*, 4> FormulaTexts3 = {
+    "每日总耗电瓦时 = 总负载功率 * 平均每天工作时间",
+    "每日负载耗电量 = 每日总耗电瓦时 / 工作电压",
+    "需求电池板功率 = 按城市逐日天气逐日模拟蓄电池，供电保证率达到设定值的最小功率（步长 0.1 W）",
     "需求蓄电池容量 = 100 * 每日总耗电瓦时 * (持续连阴天数 + 1) / 放电深度 / 工作电压",
 };
 

@@ -22,11 +22,14 @@ declare -A titles=(
   [projectcalc.html]="按工程设计系统" [report.html]="计算书" [server.html]="自建日照系数服务器"
   [equipment.html]="设备库与系统配置"
 )
+# Read whole before matching: under pipefail, grep -q ending a pipe early fails the pipe.
+toc=$(iconv -f GBK -t UTF-8 "$work/toc.hhc")
+index=$(iconv -f GBK -t UTF-8 "$work/index.hhk")
 for page in "${!titles[@]}"; do
   [[ -f "$work/$page" ]] || fail "page $page missing from the help file"
   grep -q "<title>${titles[$page]}" "$work/$page" || fail "$page does not carry '${titles[$page]}'"
   # The viewer reads the contents in the Chinese code page: every chapter is listed there.
-  iconv -f GBK -t UTF-8 "$work/toc.hhc" | grep -q "value=\"${titles[$page]}\"" ||
+  [[ $toc == *"value=\"${titles[$page]}\""* ]] ||
     fail "contents miss '${titles[$page]}'"
 done
 # Every page of the guide is compiled in and listed in the contents (which the help window's
@@ -37,7 +40,7 @@ for page in "$source"/docs/help/*.html; do
   grep -qF "value=\"$name\"" "$source/docs/help/toc.hhc" || fail "$name not in the contents toc.hhc"
 done
 # A CHM reader's index and search have something to show: the key words and a full-text index.
-iconv -f GBK -t UTF-8 "$work/index.hhk" | grep -q 'value="计算书"' || fail "the help file's index lacks 计算书"
+[[ $index == *'value="计算书"'* ]] || fail "the help file's index lacks 计算书"
 [[ -s "$work/\$FIftiMain" ]] || fail "the help file has no full-text index"
 # The worked example carries the program's numbers.
 grep -q "91.4 W" "$work/example.html" && grep -q "118.4 W" "$work/example.html" ||

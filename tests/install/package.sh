@@ -29,7 +29,7 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for file in ./usr/bin/solvane ./usr/bin/solvane-size \
             ./usr/share/solvane/data/tmpData.db ./usr/share/solvane/data/danjiacount.xltx \
             ./usr/share/solvane/data/export1.xltx ./usr/share/solvane/data/bom.xltx \
-            ./usr/share/solvane/帮助.chm \
+            ./usr/share/solvane/帮助.chm ./usr/share/solvane/data/dailyghi.bin \
             ./usr/share/applications/cn.solvane.Solvane.desktop \
             ./usr/share/metainfo/cn.solvane.Solvane.metainfo.xml \
             ./usr/share/icons/hicolor/scalable/apps/cn.solvane.Solvane.svg \
@@ -51,6 +51,10 @@ dpkg_root=(dpkg --root="$root" --force-not-root --force-depends --force-script-c
 "${dpkg_root[@]}" --install "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --install failed"; }
 out=$("$root/usr/bin/solvane-size" --city 北京市) || fail "installed solvane-size: $out"
 grep -q '118.4 W' <<<"$out" || fail "installed solvane-size: $out"
+# The day-by-day record is found in the installation, and its licence is named.
+out=$("$root/usr/bin/solvane-size" --city 重庆市 --method 3) || fail "installed method three: $out"
+grep -q '需求电池板功率：362.1 W' <<<"$out" || fail "installed method three: $out"
+grep -q 'GPL-3.0' "$root/usr/share/doc/solvane/copyright" || fail "copyright lacks the record's licence"
 
 mkdir -p "$root/home/anna/.local/share/solvane"
 echo "anna's projects" >"$root/home/anna/.local/share/solvane/tmpData.db"

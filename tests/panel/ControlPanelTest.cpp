@@ -15,7 +15,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QDoubleSpinBox>
 #include <QRadioButton>
+#include <QScatterSeries>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QTreeView>
@@ -27,17 +29,21 @@
 #include "panel/PopupEdit.h"
 #include "panel/SpinEdit.h"
 #include "panel/UFrmControlPanel.h"
+#include "panel/SizingFeed.h"
 #include "panel/UFrmMonthChart.h"
+#include "panel/UFrmWeatherCheck.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/QtBusyCursor.h"
 #include "platform/QtDocumentViewer.h"
 #include "shell/DataTreeModel.h"
 #include "shell/ShellTestSupport.h"
+#include "sizing/ProjectLoad.h"
 #include "store/UDMSuntime.h"
 #include "support/RecordingAutomation.h"
 #include "support/RecordingDesktop.h"
 #include "support/SavedWorkbook.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/TempFolder.h"
 #include "support/TestInstallation.h"
 
 class ControlPanelTest : public QObject {
@@ -180,6 +186,8 @@ private slots:
         row("clFomulaText2", 10, 91, 650, 17);
         row("clFomulaText3", 10, 112, 650, 17);
         row("crFomula2", 10, 137, 113, 17);
+        row("crFomula3", 140, 137, 113, 17);
+        row("edGuarantee", 340, 135, 80, 21);
         // Shared by both methods: beside the radiation, apart from either method.
         row("cbTilt", 313, 18, 65, 21);
         row("edEfficiency", 470, 18, 60, 21);
@@ -188,6 +196,7 @@ private slots:
         row("edUnitAH", 139, 523, 108, 21);
         row("lbDesignMonth", 40, 553, 640, 17);
         row("lbRecharge", 40, 574, 640, 17);
+        row("lbWeather", 40, 595, 640, 17);
     }
 
     void layout() {
@@ -207,7 +216,7 @@ private slots:
 
     void freshPanelShowsItsDefaults() {
         QCOMPARE(m_panel->windowTitle(), QString("太阳能电池组件和蓄电池选取快速计算面板"));
-        QCOMPARE(m_panel->size(), QSize(689, 608));
+        QCOMPARE(m_panel->size(), QSize(689, 629));
         const QStringList captions{"负载参数", "日照参数", "太阳辐照参数", "蓄电池参数",
                                    "计算方法"};
         for (int i : {1, 2, 5, 3, 4})
@@ -241,7 +250,7 @@ private slots:
              {static_cast<QWidget*>(m_panel->cbTilt), static_cast<QWidget*>(m_panel->edEfficiency),
               static_cast<QWidget*>(Find<QLabel>("lbSharedEntries"))})
             QCOMPARE(shared->parentWidget(), m_panel->GroupBox5);
-        QCOMPARE(Find<QLabel>("lbSharedEntries")->text(), QString("（两种方法共用）"));
+        QCOMPARE(Find<QLabel>("lbSharedEntries")->text(), QString("（各方法共用）"));
         QCOMPARE(m_panel->lbDesignMonth->text(), QString());
         QCOMPARE(m_panel->lbRecharge->text(), QString());
 
@@ -305,9 +314,10 @@ private slots:
         }
         QCOMPARE(all,
                  (QStringList{"newreport", "dxBarButton1", "SaveReport", "Cancle", "deletereport",
-                              "export", "btnMonthChart", "reportItem", "btnSystemConfig",
-                              "menuExit"}));
-        QCOMPARE(shown, (QStringList{"计算(F2)", "导出到价格核算", "月度图表", "计算书", "系统配置",
+                              "export", "btnMonthChart", "btnWeatherCheck", "reportItem",
+                              "btnSystemConfig", "menuExit"}));
+        QCOMPARE(shown, (QStringList{"计算(F2)", "导出到价格核算", "月度图表", "历史天气校核", "计算书",
+                                     "系统配置",
                                      "关闭"}));
         QCOMPARE(m_panel->dxBarButton1->toolTip(), QString("计算(F2)"));
         QCOMPARE(m_panel->exportItem->toolTip(), QString("导出到价格核算"));
@@ -818,7 +828,7 @@ private slots:
         UseCustomCoefficient("4,5");
         ClickCalculate();
         auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
-        chart->Follow(m_panel);
+        chart->Follow(m_panel->Feed(), m_panel);
         QVERIFY2(chart->chMonths->chart()->title().contains("各月按全年日照 4,50 计"),
                  qPrintable(chart->chMonths->chart()->title()));
     }
@@ -929,12 +939,157 @@ private slots:
                  (QStringList{"Cells(4, 2) = \"0.146\"", "Cells(9, 1) = \"3.86\""}));
     }
 
+    // --- the weather check and method three ------------------------------------------------
+
+    void weatherLines_data() {
+        QTest::addColumn<QString>("city");  // empty: the custom coefficient
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QString>("panelWP");
+        QTest::addColumn<QString>("weatherLine");
+        QTest::newRow("重庆, method one")
+            << "重庆市" << 1 << "173.8"
+            << "历史天气（1970–2017）：供电保证率 88.99%，平均每年缺电 70.9 天，最长连续 58 天";
+        QTest::newRow("重庆, method two")
+            << "重庆市" << 2 << "751.5"
+            << "历史天气（1970–2017）：供电保证率 100.00%，平均每年缺电 0.0 天，最长连续 0 天";
+        QTest::newRow("重庆, method three")
+            << "重庆市" << 3 << "362.1"
+            << "历史天气（1970–2017）：供电保证率 99.00%，平均每年缺电 9.0 天，最长连续 22 天";
+        QTest::newRow("北京, method one")
+            << "北京市" << 1 << "118.4"
+            << "历史天气（1970–2017）：供电保证率 99.91%，平均每年缺电 0.6 天，最长连续 15 天";
+        QTest::newRow("custom coefficient") << "" << 1 << "91.4"
+                                            << "历史天气：自定系数没有逐日天气记录，未作校核。";
+    }
+
+    void weatherLines() {
+        QFETCH(QString, city);
+        QFETCH(int, method);
+        QFETCH(QString, panelWP);
+        QFETCH(QString, weatherLine);
+        if (city.isEmpty())
+            UseCustomCoefficient("5");
+        else
+            PickCity(city, city);
+        QRadioButton* option[] = {m_panel->crFomula1, m_panel->crFomula2, m_panel->crFomula3};
+        QTest::mouseClick(option[method - 1], Qt::LeftButton);
+        ClickCalculate();
+        QVERIFY(m_boxes->Shown().empty());
+        QCOMPARE(Results(), (QStringList{"10.0", panelWP, "71.4"}));
+        QCOMPARE(m_panel->lbWeather->text(), weatherLine);
+    }
+
+    void methodThreeShowsItsFormulasAndWantsACityWithARecord() {
+        QTest::mouseClick(m_panel->crFomula3, Qt::LeftButton);
+        QCOMPARE(m_panel->clFomulaText2->text(),
+                 QString("需求电池板功率 = 按城市逐日天气逐日模拟蓄电池，供电保证率达到设定值的最小"
+                         "功率（步长 0.1 W）"));
+        QVERIFY(m_panel->clFomulaText2->sizeHint().width() <= m_panel->clFomulaText2->width());
+        QCOMPARE(m_panel->edGuarantee->value(), 99.0);
+        QCOMPARE(m_panel->edGuarantee->minimum(), 90.0);
+        QCOMPARE(m_panel->edGuarantee->maximum(), 99.99);
+
+        UseCustomCoefficient("5");
+        ClickCalculate();
+        QCOMPARE(m_boxes->Shown().size(), 1u);
+        QCOMPARE(m_boxes->Shown()[0].text,
+                 std::string("计算方法三按城市的逐日天气计算，请在“标准系数”中选择有逐日天气记录的城市"
+                             "（自定系数没有逐日天气记录）。"));
+        QCOMPARE(Results(), (QStringList{"", "", ""}));  // refused before any result
+
+        // A stricter guarantee takes a larger panel.
+        m_panel->crRate1->setChecked(true);
+        PickCity("重庆市", "重庆市");
+        m_panel->edGuarantee->setValue(99.9);
+        ClickCalculate();
+        QCOMPARE(Results()[1], QString("487.1"));
+    }
+
+    void projectSizingFollowsMethodThreeWithThePickedCity() {
+        PickCity("重庆市", "重庆市");
+        QTest::mouseClick(m_panel->crFomula3, Qt::LeftButton);
+        ProjectPanelEntries entries{"60", "8", "4", "70", "3.5"};
+        m_panel->CalculateFromProject(entries);
+        QVERIFY(m_boxes->Shown().empty());
+        // The city stays: its weather, not the project's coefficient, sizes the panel.
+        QVERIFY(m_panel->crRate1->isChecked());
+        QCOMPARE(m_panel->edSunRate2->text(), QString("5"));
+        QCOMPARE(Results()[0], QString("20.0"));
+        QCOMPARE(Results()[2], QString("142.9"));
+        QVERIFY(m_panel->lbWeather->text().contains("供电保证率 99.0"));
+        QVERIFY(m_panel->LastResult()->weather->figures.guarantee >= 99.0);
+
+        // Under method one the project's coefficient is taken as before.
+        QTest::mouseClick(m_panel->crFomula1, Qt::LeftButton);
+        m_panel->CalculateFromProject(entries);
+        QVERIFY(m_panel->crRate2->isChecked());
+        QCOMPARE(m_panel->edSunRate2->text(), QString("3.5"));
+    }
+
+    void theWeatherCheckWindowFollowsThePanel() {
+        TempFolder config;
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path()));
+        PickCity("重庆市", "重庆市");
+        QTest::mouseClick(m_panel->crFomula3, Qt::LeftButton);
+        ClickCalculate();
+        auto* check = CreateForm<TFrmWeatherCheck>(m_area.get());
+        check->Follow(m_panel->Feed());
+        const WeatherFigures& f = m_panel->LastResult()->weather->figures;
+        QVERIFY(check->lbFigures->text().contains("供电保证率 99.00%"));
+        QVERIFY(check->lbFigures->text().contains(QString("最差年份 %1 年").arg(f.worstYear)));
+        // The worst year day by day, its short days marked at their charge.
+        const int days = (f.worstYear % 4 == 0) ? 366 : 365;
+        QCOMPARE(check->lsCharge->count(), days);
+        QCOMPARE(check->ssShortDays->count(), f.worstYearShortDays);
+        QVERIFY(f.worstYearShortDays > 0);
+        for (const QPointF& p : check->ssShortDays->points()) QCOMPARE(p.y(), 0.0);
+        QCOMPARE(check->lsCharge->at(0).x(), 1.0);
+        QVERIFY(check->lsCharge->at(0).y() >= 0 && check->lsCharge->at(0).y() <= 100);
+
+        // The curve: from 1 to 10 days of storage; the design (5 days, 362.1 W) lies on it.
+        QVERIFY(check->lsCurve->count() > 10);
+        QCOMPARE(check->lsCurve->points().last().x(), 10.0);
+        QCOMPARE(check->ssDesign->count(), 1);
+        QCOMPARE(check->ssDesign->at(0), QPointF(5.0, 362.1));
+        bool designOnCurve = false;
+        for (const QPointF& p : check->lsCurve->points())
+            designOnCurve |= p.x() == 5.0 && qAbs(p.y() - 362.1) < 1e-9;
+        QVERIFY(designOnCurve);
+        // Less storage needs more panel.
+        QVERIFY(check->lsCurve->points().first().y() > check->lsCurve->points().last().y());
+
+        const ReliabilityCurve& curve = check->Curve();
+        QVERIFY(curve.cheapest.has_value());
+        const CurvePoint& best = curve.points[*curve.cheapest];
+        QCOMPARE(check->ssCheapest->at(0), QPointF(best.storageDays, *best.panelW));
+        QCOMPARE(check->lbCheapest->text(), QString::fromStdString(CheapestLine(best)));
+        for (const CurvePoint& point : curve.points)
+            if (point.panelW) QVERIFY(point.cost >= best.cost);
+
+        // Dear panels and cheap batteries move the cheapest point toward more storage; the
+        // prices are kept for the next window.
+        check->edBatteryPrice->setValue(0.01);
+        check->edPanelPrice->setValue(50);
+        QVERIFY(check->Curve().points[*check->Curve().cheapest].storageDays > best.storageDays);
+        const CurvePrices kept = LoadCurvePrices();
+        QCOMPARE(kept.panelPerW, 50.0);
+        QCOMPARE(kept.batteryPerWh, 0.01);
+
+        QTest::mouseClick(m_panel->crFomula1, Qt::LeftButton);
+        UseCustomCoefficient("5");
+        ClickCalculate();  // the next calculation redraws the window
+        QCOMPARE(check->lbFigures->text(), QString("历史天气：自定系数没有逐日天气记录，未作校核。"));
+        QCOMPARE(check->lsCharge->count(), 0);
+        QCOMPARE(check->lsCurve->count(), 0);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
     void theMonthlyChartFollowsThePanel() {
         PickCity("北京市", "北京市");
         m_panel->cbTilt->setEditText("0");
         ClickCalculate();
         auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
-        chart->Follow(m_panel);
+        chart->Follow(m_panel->Feed(), m_panel);
         QCOMPARE(chart->chMonths->chart()->title(),
                  QString("北京市：每日发电量与每日负载（倾角 0°，计算方法一；▲ 校核月份）"));
         QCOMPARE(chart->bsAboveLoad->count(), 12);
@@ -972,7 +1127,7 @@ private slots:
         QCOMPARE(m_panel->lbRecharge->text(),
                  QString("充满天数：无法充满（日均发电量不高于每日负载）"));
         auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
-        chart->Follow(m_panel);
+        chart->Follow(m_panel->Feed(), m_panel);
         for (int m = 0; m < 12; ++m) {
             QCOMPARE(chart->bsBelowLoad->at(m), 240.0);
             QCOMPARE(chart->bsAboveLoad->at(m), 0.0);
@@ -984,7 +1139,7 @@ private slots:
         PickCity("北京市", "北京市");
         ClickCalculate();
         auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
-        chart->Follow(m_panel);
+        chart->Follow(m_panel->Feed(), m_panel);
         QCOMPARE(chart->bsAboveLoad->count(), 12);
         m_panel->cbTilt->setEditText("95");
         ClickCalculate();
@@ -1015,7 +1170,7 @@ private slots:
         m_area->resize(area);
         m_panel->SubWindow()->move(200, 40);
         auto* chart = CreateForm<TFrmMonthChart>(m_area.get());
-        chart->Follow(m_panel);
+        chart->Follow(m_panel->Feed(), m_panel);
         const QRect chartFrame = chart->SubWindow()->geometry();
         const QRect view(QPoint(0, 0), m_area->viewport()->size());
         QVERIFY(view.contains(chartFrame));
@@ -1033,7 +1188,7 @@ private slots:
         }
         // Moved by the user, it stays where it was put when it follows the panel again.
         chart->SubWindow()->move(10, 10);
-        chart->Follow(m_panel);
+        chart->Follow(m_panel->Feed(), m_panel);
         QCOMPARE(chart->SubWindow()->pos(), QPoint(10, 10));
     }
 

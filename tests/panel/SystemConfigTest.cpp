@@ -178,7 +178,7 @@ private slots:
         const auto reports = FilesEndingWith(m_documents->Path(), ".pdf");
         QCOMPARE(reports.size(), size_t(1));
         const PdfReadBack pdf(reports[0]);
-        for (const char* text : {"七、系统配置", "组件串联 2 块", "36片单晶组件 100W", "1770.00"})
+        for (const char* text : {"八、系统配置", "组件串联 2 块", "36片单晶组件 100W", "1770.00"})
             QVERIFY2(pdf.Has(text), text);
     }
 };

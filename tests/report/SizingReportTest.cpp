@@ -74,11 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "日照系数 3.46 kWh/m²/日（标准系数） 平均辐射量 0.9 KW/m2",
                     "工作电压 12 V 放电深度 60 %", "持续连阴天数 5 天 蓄电池需充电天数 2 天",
                     "安装倾角 最佳（14°） 系统效率 75 %", "26.3 AH", "421.5 W", "262.5 AH"}},
+        // Method three: its target, the weather check's figures and the worst year's charge.
+        ReportCase{"city_method_three",
+                   {"--city", "重庆市", "--method", "3"},
+                   {"计算方法三", "362.1 W", "供电保证率设定值：99.00%", "逐日模拟",
+                    "历史天气（1970–2017）：供电保证率 99.00%", "历史天气校核", "最长连续缺电",
+                    "最差年份 2006 年的蓄电池电量", "GNU GPL 第 3 版", "第 2 页，共 2 页"}},
+        ReportCase{"city_method_one_weather",
+                   {"--city", "重庆市"},
+                   {"计算方法一", "173.8 W", "供电保证率 88.99%", "平均每年缺电 70.9 天"}},
         ReportCase{"custom",
                    {"--sun", "5", "--load", "45", "--rain-days", "5"},
                    {"自定系数", "45 W", "持续连阴天数 5 天 蓄电池需充电天数 4 天", "15.0 AH",
                     "128.6 W", "128.6 AH", "校核月份：全年（5.00 kWh/m²/日）",
-                    "充满天数：11.7 天（全年），超过设定的 4 天"}}),
+                    "充满天数：11.7 天（全年），超过设定的 4 天",
+                    "历史天气：自定系数没有逐日天气记录，未作校核。"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The cause is said in Chinese: a missing folder, a folder in the file's place.

@@ -281,8 +281,8 @@ private slots:
         auto* panel = qobject_cast<TFrmControlPanel*>(
             FrmMain->ChildForms().Find(TFrmControlPanel::staticMetaObject));
         QVERIFY(panel);  // the first activation opened it
-        // The designed 689 x 535 and one row of method two and the two check lines below.
-        QCOMPARE(panel->size(), QSize(689, 608));
+        // The designed 689 x 535, one row of methods two and three and the three check lines below.
+        QCOMPARE(panel->size(), QSize(689, 629));
         // Centred over the main window's area (which maximising may still change by a few
         // pixels after the panel was placed).
         const QRect area = FrmMain->MdiArea()->viewport()->rect();

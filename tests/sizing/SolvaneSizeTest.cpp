@@ -116,6 +116,9 @@ TEST(SolvaneSize, BadCommandLineExitsWith3AndHelpListsTheOptions) {
                                                  {"--load"},
                                                  {"--sun", "5", "--city", "北京"},
                                                  {"--method", "3", "--sun", "5"},
+                                                 {"--method", "4", "--sun", "5"},
+                                                 {"--guarantee", "89.9", "--sun", "5"},
+                                                 {"--guarantee", "100", "--sun", "5"},
                                                  {"--efficiency", "9", "--sun", "5"},
                                                  {"--tilt", "91", "--sun", "5"},
                                                  {"--all-cities", "--sun", "5"}}) {
@@ -129,7 +132,7 @@ TEST(SolvaneSize, BadCommandLineExitsWith3AndHelpListsTheOptions) {
     for (const char* option :
          {"--load", "--hours", "--voltage", "--rain-days", "--recharge-days", "--depth",
           "--radiation", "--sun", "--city", "--database", "--method", "--efficiency", "--tilt",
-          "--check", "--all-cities", "--report", "--help"})
+          "--check", "--all-cities", "--report", "--guarantee", "--weather", "--help"})
         EXPECT_TRUE(Contains(help.out, option)) << option;
 }
 
@@ -332,6 +335,67 @@ TEST_F(SolvaneSizeDeliveredTest, EntriesThatFailEveryCityFailTheTableOnce) {
     const ToolRun run = Run({"--all-cities", "--depth", "0"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "solvane-size: Floating point division by zero\n");
+}
+
+TEST_F(SolvaneSizeDeliveredTest, MethodThreeAndTheWeatherCheckRunThroughTheCitysRecord) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--city", "重庆市", "--method", "3"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：362.1 W\n需求蓄电池容量：71.4 AH\n"
+         "校核月份：12月（0.93 kWh/m²/日，倾角 18°）\n"
+         "充满天数：需 32.2 天（12月），远超设定的 3 天\n"
+         "历史天气（1970–2017）：供电保证率 99.00%，平均每年缺电 9.0 天，最长连续 22 天\n"},
+        {{"--city", "重庆市", "--method", "3", "--guarantee", "99.9"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：487.1 W\n需求蓄电池容量：71.4 AH\n"
+         "校核月份：12月（0.93 kWh/m²/日，倾角 18°）\n"
+         "充满天数：7.8 天（12月），超过设定的 3 天\n"
+         "历史天气（1970–2017）：供电保证率 99.90%，平均每年缺电 1.0 天，最长连续 8 天\n"},
+        {{"--city", "重庆市", "--weather"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：173.8 W\n需求蓄电池容量：71.4 AH\n"
+         "历史天气（1970–2017）：供电保证率 88.99%，平均每年缺电 70.9 天，最长连续 58 天\n"},
+        {{"--city", "北京市", "--weather", "--tilt", "0"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：118.4 W\n需求蓄电池容量：71.4 AH\n"
+         "历史天气（1970–2017）：供电保证率 96.91%，平均每年缺电 41.3 天，最长连续 50 天\n"},
+        {{"--sun", "5", "--weather"},
+         "每日负载耗电量：10.0 AH\n需求电池板功率：91.4 W\n需求蓄电池容量：71.4 AH\n"
+         "历史天气：自定系数没有逐日天气记录，未作校核。\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+TEST_F(SolvaneSizeDeliveredTest, ACityWithoutARecordHasNoWeatherCheckAndNoMethodThree) {
+    {
+        auto db = SqliteConnection::Open(installation.DatabasePath());
+        // A city the update brought, with a coefficient but no station of its own.
+        db->Execute("INSERT INTO suntime (city, avgtime, location_id, parent_id) "
+                    "VALUES ('新城市', '4.00', 9901, 1)");
+    }
+    const ToolRun weather = Run({"--city", "新城市", "--weather"});
+    EXPECT_EQ(weather.exitCode, 0) << weather.err;
+    EXPECT_TRUE(Contains(weather.out, "历史天气：该城市没有逐日天气记录，未作校核。\n")) << weather.out;
+    const ToolRun three = Run({"--city", "新城市", "--method", "3"});
+    EXPECT_NE(three.exitCode, 0);
+    EXPECT_EQ(three.out, "");
+    EXPECT_TRUE(Contains(three.err, "计算方法三按城市的逐日天气计算")) << three.err;
+
+    const ToolRun table = Run({"--all-cities", "--weather"});
+    EXPECT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_TRUE(Contains(table.out,
+                         "省份,城市,年均日照,倾角,设计月份,设计月日照,方法一电池板功率W,"
+                         "方法二电池板功率W,蓄电池容量AH,方法一充满天数,方法一供电保证率%,"
+                         "方法二供电保证率%,方法三电池板功率W\n"))
+        << table.out.substr(0, 300);
+    EXPECT_TRUE(Contains(table.out, "\n重庆市,重庆市,2.63,18,12,0.93,173.8,751.5,71.4,,88.99,"
+                                    "100.00,362.1\n"));
+    EXPECT_TRUE(Contains(table.out, "\n北京市,新城市,4.00,,全年,4.00,")) << table.out;
+    EXPECT_TRUE(Contains(table.out, ",,,\n")) << "the new city's weather columns are empty";
 }
 
 // A loop in the stored city tree (a city numbered as the root marker -1 makes every province

@@ -4,7 +4,8 @@
 
 #include "support/TempFolder.h"
 
-// A temporary folder laid out like the program's own: data/tmpData.db freshly delivered and,
+// A temporary folder laid out like the program's own: data/tmpData.db freshly delivered, the
+// day-by-day records data/dailyghi.bin and,
 // when a test writes one, settings.Ini. Tests hand Folder() to TDMMain as the executable's folder.
 class TestInstallation {
 public:

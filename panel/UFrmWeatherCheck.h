@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QPointer>
+
+#include "shell/UFrmDocBase.h"
+#include "sizing/WeatherCheck.h"
+
+class QChartView;
+class QDoubleSpinBox;
+class QLabel;
+class QLineSeries;
+class QScatterSeries;
+class QValueAxis;
+class SizingFeed;
+struct SizingResult;
+
+// "历史天气校核": the quick panel's design run day by day through the city's 1970-2017 weather.
+// The figures of the run; the battery's charge through the worst year with the days without
+// full supply marked; and the reliability curve (for 1 to 10 days of storage the smallest panel
+// that keeps the entered 供电保证率) with the current design as a point and the cheapest point at
+// the prices entered, which are kept in the user's settings. It follows the panel's next
+// calculations like the monthly chart.
+class TFrmWeatherCheck : public TFrmDocBase {
+    Q_OBJECT
+
+public:
+    explicit TFrmWeatherCheck(QWidget* owner = nullptr);
+    void FormCreate() override;
+
+    // Shows the panel's last results and follows its next calculations.
+    Q_INVOKABLE void Follow(SizingFeed* feed);
+    // Draws the check of one calculation.
+    void ShowResult(const SizingResult& result);
+
+    QLabel* lbFigures;
+    QChartView* chCharge;
+    QLineSeries* lsCharge;        // percent of the usable energy at each day's end
+    QScatterSeries* ssShortDays;  // the days without full supply, on the day axis
+    QValueAxis* DayAxis;
+    QValueAxis* ChargeAxis;
+    QDoubleSpinBox* edPanelPrice;    // 组件单价（元/W）
+    QDoubleSpinBox* edBatteryPrice;  // 蓄电池单价（元/Wh）
+    QLabel* lbCheapest;
+    QChartView* chCurve;
+    QLineSeries* lsCurve;        // storage days against the smallest panel
+    QScatterSeries* ssDesign;    // the current design
+    QScatterSeries* ssCheapest;  // the cheapest point at the prices
+    QValueAxis* StorageAxis;
+    QValueAxis* PanelAxis;
+
+    // The curve last drawn, for the prices to be applied again.
+    const ReliabilityCurve& Curve() const { return m_curve; }
+
+private:
+    void ShowFeedResult();
+    void ShowNoCheck(const QString& why);
+    void DrawCharge(const SizingResult& result);
+    void DrawCurve(const SizingResult& result);
+    // Prices the curve again and marks its cheapest point; keeps the prices.
+    void PricesChanged();
+    void ShowCheapest();
+    CurvePrices Prices() const;
+
+    QPointer<SizingFeed> m_feed;
+    QMetaObject::Connection m_following;
+    QMetaObject::Connection m_followingFailures;
+    ReliabilityCurve m_curve;
+    char m_separator = '.';  // the decimal separator of the result shown
+};
+
+// The prices of the curve as the user last entered them (the defaults before).
+CurvePrices LoadCurvePrices();
+void SaveCurvePrices(const CurvePrices& prices);

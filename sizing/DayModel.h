@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "sizing/DailyRecord.h"
+
+// The day model of the weather check: a station's daily horizontal irradiation turned, day by
+// day, into the sunshine on the array, in double precision.
+
+// The day of the year the sun's geometry takes for a day (dayIndex 0 = 1 January): 1 to 365.
+// In a leap year every day from 29 February on takes one less, so that 29 February shares 59
+// with 28 February and 31 December is 365.
+int DayNumber(int year, int dayIndex);
+
+// The month (0 to 11) of a day of a year.
+int MonthOfDay(int year, int dayIndex);
+
+// The daily diffuse fraction of a clearness index (Erbs, daily form), held within 0 to 1; the
+// curve depends on the day length (sunset hour angle in degrees).
+double DailyDiffuseFraction(double clearness, double sunsetAngle);
+
+// The record on an array: each day's sunshine H_T in kWh/m2, in date order.
+struct TiltedRecord {
+    std::vector<double> sunshine;
+    std::vector<int> years;
+    std::vector<std::size_t> yearStart;  // as in DailyRecord
+    int filledDays = 0;  // days that took the month's mean for want of a valid value
+
+    std::size_t DayCount() const { return sunshine.size(); }
+    int FirstYear() const { return years.empty() ? 0 : years.front(); }
+    int LastYear() const { return years.empty() ? 0 : years.back(); }
+};
+
+// The day model for a site's latitude and a tilt in degrees (0: the horizontal as it is).
+TiltedRecord TiltRecord(const DailyRecord& record, double latitude, int tilt);

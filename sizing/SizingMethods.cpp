@@ -1,0 +1,173 @@
+#include "sizing/SizingMethods.h"
+
+#include "app/AppError.h"
+#include "app/TextConversion.h"
+#include "sizing/DailyRecord.h"
+#include "sizing/NumberText.h"
+
+namespace {
+
+// Method one: the battery's recharge from the annual coefficient.
+class MethodOne : public SizingMethodDefinition {
+public:
+    SizingMethod Id() const override { return SizingMethod::One; }
+    const char* Name() const override { return "计算方法一"; }
+    const std::array<const char*, 4>& Formulas() const override { return FormulaTexts; }
+    std::vector<std::string> Explanation() const override { return {}; }
+    bool SizesOnDesignMonth() const override { return false; }
+
+    Extended PanelPower(SizingResult& r, const SizingEntries& in, double s,
+                        char separator) const override {
+        Extended x = Multiply(100.0L, r.dailyLoad);
+        r.rainDays = StrToInt(in.rainDays);
+        x = Multiply(x, r.rainDays);
+        x = Divide(x, StrToInt(in.vDeep));
+        r.chDays = StrToInt(in.chDays);
+        x = Divide(x, r.chDays);
+        x = Divide(x, s);
+        r.radiance = StrToFloat(in.radiance, separator);
+        return Divide(x, r.radiance);
+    }
+};
+
+// Method two: the daily load and the rainy days' deficit refilled in the design month.
+class MethodTwo : public SizingMethodDefinition {
+public:
+    SizingMethod Id() const override { return SizingMethod::Two; }
+    const char* Name() const override { return "计算方法二"; }
+    const std::array<const char*, 4>& Formulas() const override { return FormulaTexts2; }
+    std::vector<std::string> Explanation() const override {
+        return {
+            "设计月日照取阵列面各月日照中最小的一个；阵列面日照由水平面月均值按各向同性天空模型"
+            "换算（朝南安装，地面反射率 0.2）。"};
+    }
+    bool SizesOnDesignMonth() const override { return true; }
+    const char* MonthCaption() const override { return "设计月份："; }
+
+    Extended PanelPower(SizingResult& r, const SizingEntries& in, double s,
+                        char separator) const override {
+        // The conversions and divisions interleave as the panel has always done them, so that
+        // a failure part-way is the same one.
+        r.design = FindDesignSunshine(in, s, separator);
+        Extended x = Multiply(100.0L, r.dailyLoad);
+        r.rainDays = StrToInt(in.rainDays);
+        r.chDays = StrToInt(in.chDays);
+        // An integer addition; in 64 bits it cannot wrap.
+        x = Multiply(x, static_cast<Extended>(std::int64_t{r.rainDays} + r.chDays));
+        x = Divide(x, r.chDays);
+        x = Divide(x, r.design.sunshine);
+        r.radiance = StrToFloat(in.radiance, separator);
+        x = Divide(x, r.radiance);
+        return Divide(x, in.efficiency);
+    }
+};
+
+// Why a calculation has no record to run through; empty when it has one.
+std::string MissingRecord(const SizingEntries& in) {
+    if (!in.standardCoefficient) return "自定系数没有逐日天气记录";
+    if (!in.dailyRecord)
+        return in.noRecordReason.empty() ? "该城市没有逐日天气记录" : in.noRecordReason;
+    if (!in.cityMonths || !in.latitude) return "该城市缺少月度日照或纬度";
+    return {};
+}
+
+// Method three: the smallest panel that keeps the promised supply guarantee through the city's
+// day-by-day weather, with the battery of the entries.
+class MethodThree : public SizingMethodDefinition {
+public:
+    SizingMethod Id() const override { return SizingMethod::Three; }
+    const char* Name() const override { return "计算方法三"; }
+    const std::array<const char*, 4>& Formulas() const override { return FormulaTexts3; }
+    std::vector<std::string> Explanation() const override {
+        return {
+            "逐日模拟：蓄电池起初充满，每天 电量 = 电量 + 需求电池板功率 * 阵列面日照 * 平均辐射量 "
+            "* "
+            "系统效率 / 100 - 每日总耗电瓦时；超过可用容量（需求蓄电池容量 * 工作电压 * 放电深度 / "
+            "100）即为充满，低于 0 的部分即为当天缺电。阵列面日照由城市气象站逐日水平面总辐射按逐日"
+            "散射比（Erbs）与各向同性天空模型换算，倾角同计算方法二。",
+            "供电保证率 = 100 * (1 - 缺电量之和 / (每日总耗电瓦时 * "
+            "天数))；需求电池板功率取供电保证率"
+            "不低于设定值的最小的 0.1 W 整数倍。"};
+    }
+    bool SizesOnDesignMonth() const override { return true; }
+
+    void CheckEntries(const SizingEntries& in) const override {
+        if (const std::string missing = MissingRecord(in); !missing.empty())
+            throw AppError(
+                "计算方法三按城市的逐日天气计算，请在“标准系数”中选择有逐日天气记录的城市（" +
+                missing + "）。");
+    }
+
+    Extended PanelPower(SizingResult& r, const SizingEntries& in, double s,
+                        char separator) const override {
+        const Extended limit = Multiply(MethodTwo().PanelPower(r, in, s, separator), 100.0L);
+        // The battery of the entries, as every method computes it.
+        const std::int64_t rainDaysPlusOne = std::int64_t{StrToInt(in.rainDays)} + 1;
+        const int depth = StrToInt(in.vDeep);
+        const int voltage = StrToInt(in.workVoltage);
+        Extended y =
+            Multiply(Multiply(100.0L, r.dailyLoad), static_cast<Extended>(rainDaysPlusOne));
+        y = Divide(Divide(y, depth), voltage);
+
+        WeatherResult weather;
+        weather.record = std::make_shared<const TiltedRecord>(
+            TiltRecord(*in.dailyRecord, *in.latitude, r.design.tilt));
+        weather.voltage = voltage;
+        weather.depth = depth;
+        weather.panelLimitW = static_cast<double>(limit);
+        weather.battery = {0, static_cast<double>(y) * voltage * depth / 100,
+                           static_cast<double>(r.radiance), r.efficiency, r.dailyLoad};
+        const std::optional<double> panel =
+            SmallestPanelFor(*weather.record, weather.battery, in.guarantee, weather.panelLimitW);
+        if (!panel)
+            throw AppError("历史天气下，即使电池板功率取计算方法二的 100 倍（" +
+                           FormatFixed(limit, 1, separator) + " W），供电保证率也达不到 " +
+                           FormatFixed(in.guarantee, 2, separator) + "%。");
+        r.weather = std::move(weather);
+        return *panel;
+    }
+
+    std::vector<std::string> ReportLines(const SizingResult& r) const override {
+        return {"供电保证率设定值：" + FormatFixed(r.entries.guarantee, 2, r.decimalSeparator) +
+                "%"};
+    }
+};
+
+const MethodOne kMethodOne;
+const MethodTwo kMethodTwo;
+const MethodThree kMethodThree;
+
+}  // namespace
+
+const std::vector<const SizingMethodDefinition*>& SizingMethods() {
+    static const std::vector<const SizingMethodDefinition*> methods{&kMethodOne, &kMethodTwo,
+                                                                    &kMethodThree};
+    return methods;
+}
+
+const SizingMethodDefinition& MethodOf(SizingMethod method) {
+    for (const SizingMethodDefinition* definition : SizingMethods())
+        if (definition->Id() == method) return *definition;
+    return kMethodOne;
+}
+
+std::optional<SizingMethod> MethodOfNumber(const std::string& text) {
+    for (const SizingMethodDefinition* definition : SizingMethods())
+        if (text == std::to_string(static_cast<int>(definition->Id()))) return definition->Id();
+    return std::nullopt;
+}
+
+Extended MethodTwoPanelPower(const SizingResult& r) {
+    Extended x = Multiply(100.0L, r.dailyLoad);
+    // An integer addition; in 64 bits it cannot wrap.
+    x = Multiply(x, static_cast<Extended>(std::int64_t{r.rainDays} + r.chDays));
+    x = Divide(x, r.chDays);
+    x = Divide(x, r.design.sunshine);
+    x = Divide(x, r.radiance);
+    return Divide(x, r.entries.efficiency);
+}
+
+std::string WeatherUnavailableLine(const SizingEntries& in) {
+    const std::string missing = MissingRecord(in);
+    return missing.empty() ? std::string() : "历史天气：" + missing + "，未作校核。";
+}
