@@ -11,7 +11,8 @@ if [[ "${1:-}" != "--inside" ]]; then
   copy=$(mktemp -d)
   trap 'rm -rf "$copy"' EXIT
   mkdir -p "$copy/data"
-  cp "$build/bin/solvane" "$copy/"
+  # The program with its modules: the chart windows load from beside it.
+  cp "$build/bin/solvane" "$build"/bin/solvane-*.so "$copy/"
   # The daily record goes with the copy, so that the check lines under the results are real.
   cp "$build/dist/delivered/tmpData.db" "$build"/bin/data/*.xltx "$build/bin/data/dailyghi.bin" \
     "$copy/data/"
